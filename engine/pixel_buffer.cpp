@@ -1,0 +1,24 @@
+#include <cstdint>
+#include <cstdlib>
+
+#include "image.h"
+
+namespace {
+// The 32-bit program can never hold a bigger picture; the native build refuses the same files
+// so that both builds give the same answer for every input.
+constexpr std::uint64_t kMaxPixelBytes = 0xFFFFFFFFu;
+}  // namespace
+
+void PixelBufferRelease::operator()(RgbPixel* pixels) const { std::free(pixels); }
+
+PixelBuffer AllocatePixels(std::int32_t width, std::int32_t height) {
+    if (width < 1 || height < 1) return PixelBuffer();
+    const std::uint64_t count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t bytes = count * sizeof(RgbPixel);  // at most (2^31)^2 * 12 < 2^64
+    if (bytes > kMaxPixelBytes || bytes > SIZE_MAX) return PixelBuffer();
+    // calloc hands out large blocks as fresh zero pages from the system, which cost nothing
+    // until a row is written into them: a short file claiming a huge picture stays cheap, and
+    // every pixel the file does not supply is black (0, 0, 0).
+    void* memory = std::calloc(static_cast<std::size_t>(count), sizeof(RgbPixel));
+    return PixelBuffer(static_cast<RgbPixel*>(memory), PixelBufferRelease{static_cast<std::size_t>(bytes)});
+}

@@ -1,0 +1,28 @@
+// The six PNM writers and the rules they share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image.h"
+
+// The gray value of a pixel: (60 red + 117 green + 23 blue) / 200, truncated; 0 to 255.
+inline int GrayLevel(const RgbPixel& pixel) {
+    return (60 * pixel.red + 117 * pixel.green + 23 * pixel.blue) / 200;
+}
+
+// The output file's name: path with its last three bytes replaced by "pbm", "pgm" or "ppm"
+// (format 1 and 4, 2 and 5, 3 and 6; any other format as 2). Empty when path is shorter than
+// three bytes, which names no output.
+std::string OutputPathFor(const char* path, int format);
+
+// Each writer creates OutputPathFor(path, its format), replacing a file of that name, and writes
+// the image. Returns 1 when the whole file was written and closed, 0 when it could not be
+// created or written; an output that was created but not completed is removed again.
+// A PBM sample is 1 (black) when the pixel's GrayLevel is at or below threshold, 0 otherwise.
+int WriteAsciiPbm(const char* path, const RgbImage& image, std::int32_t threshold);
+int WriteAsciiPgm(const char* path, const RgbImage& image);
+int WriteAsciiPpm(const char* path, const RgbImage& image);
+int WriteBinaryPbm(const char* path, const RgbImage& image, std::int32_t threshold);
+int WriteBinaryPgm(const char* path, const RgbImage& image);
+int WriteBinaryPpm(const char* path, const RgbImage& image);

@@ -1,0 +1,21 @@
+// The files of one drop, in the order the shell lists them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A dropped file's path as the system gave it: at most 259 bytes in the system's code page.
+// cut says that the real path was longer and these bytes are only its beginning, which may
+// name another file.
+struct DroppedPath {
+    std::string path;
+    bool cut = false;
+};
+
+class DroppedFiles {
+public:
+    virtual ~DroppedFiles() = default;
+    virtual std::uint32_t Count() = 0;
+    virtual DroppedPath PathAt(std::uint32_t index) = 0;
+    virtual void Release() = 0;  // hands the drop back; the list is not used afterwards
+};

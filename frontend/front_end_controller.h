@@ -1,0 +1,30 @@
+// The front end's logic without the window: the settings, what changing them does to the
+// controls, and the batch that converts dropped files one after another.
+#pragma once
+
+#include "converter_settings.h"
+#include "dropped_files.h"
+#include "main_view.h"
+#include "convert_file.h"
+
+// The conversion the batch runs for each file; ConvertFile, except in tests that record calls.
+using ConvertFunction = int (*)(const char* path, int format, int threshold);
+
+class FrontEndController {
+public:
+    // The view must outlive the controller.
+    explicit FrontEndController(MainView& view, ConvertFunction convert = ConvertFile);
+    FrontEndController(const FrontEndController&) = delete;
+    FrontEndController& operator=(const FrontEndController&) = delete;
+
+    const ConverterSettings& Settings() const { return settings_; }
+
+    void OnFormatSelected(int listIndex);
+    void OnThresholdScroll(unsigned code, unsigned thumbPosition);
+    void OnFilesDropped(DroppedFiles& files);
+
+private:
+    MainView& view_;
+    ConvertFunction convert_;
+    ConverterSettings settings_;
+};

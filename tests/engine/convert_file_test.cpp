@@ -1,0 +1,160 @@
+#include "convert_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "pnm_writers.h"
+#include "temp_dir.h"
+#include "unwritable.h"
+
+namespace {
+
+// A 3 x 2 picture with gray levels on both sides of 128.
+std::vector<std::uint8_t> SampleBitmap() {
+    return Build24BitBmp({{{0, 0, 0}, {127, 127, 127}, {128, 128, 128}},
+                          {{129, 129, 129}, {255, 255, 255}, {200, 100, 50}}});
+}
+
+// Calls ConvertFile and checks what it must never do whatever its result: change the caller's
+// path or write to the input file.
+int Convert(const std::string& path, int format, int threshold = 128) {
+    std::vector<char> buffer(path.begin(), path.end());
+    buffer.push_back('\0');
+    const std::vector<std::uint8_t> before = ReadBytes(path);
+    const int result = ConvertFile(buffer.data(), format, threshold);
+    EXPECT_EQ(std::string(buffer.data()), path);
+    EXPECT_EQ(buffer.size(), path.size() + 1);
+    EXPECT_EQ(ReadBytes(path), before) << "the input changed";
+    return result;
+}
+
+std::vector<std::uint8_t> ConvertedBytes(int format, int threshold) {
+    TempDir dir;
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    EXPECT_EQ(Convert(input, format, threshold), 1);
+    return ReadBytes(OutputPathFor(input.c_str(), format));
+}
+
+TEST(ConvertFile, WritesTheChosenVariantBesideTheInput) {
+    TempDir dir;
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    ASSERT_EQ(Convert(input, BinaryPbm, 128), 1);
+    EXPECT_EQ(ReadBytes(dir.File("in.pbm")), Bytes("P4\n3 2\n\xE0\x20"));
+    ASSERT_EQ(Convert(input, AsciiPgm, 128), 1);
+    EXPECT_EQ(ReadBytes(dir.File("in.pgm")), Bytes("P2\r\n3 2\r\n255\r\n0 127 128 129 255 124 "));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.bmp", "in.pbm", "in.pgm"}));
+}
+
+TEST(ConvertFile, BringsAThresholdOutOfRangeTo128) {
+    const std::vector<std::uint8_t> at128 = ConvertedBytes(AsciiPbm, 128);
+    for (int threshold : {-1, 256, INT_MIN, INT_MAX}) EXPECT_EQ(ConvertedBytes(AsciiPbm, threshold), at128) << threshold;
+    EXPECT_EQ(ConvertedBytes(AsciiPbm, 0), Bytes("P1\r\n3 2\r\n1 0 0 0 0 0 "));
+    EXPECT_EQ(ConvertedBytes(AsciiPbm, 255), Bytes("P1\r\n3 2\r\n1 1 1 1 1 1 "));
+    EXPECT_EQ(ConvertedBytes(BinaryPbm, -5), ConvertedBytes(BinaryPbm, 128));
+}
+
+TEST(ConvertFile, IgnoresTheThresholdOutsidePbmAndFallsBackToAsciiPgm) {
+    for (int format : {AsciiPgm, AsciiPpm, BinaryPgm, BinaryPpm}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(ConvertedBytes(format, 0), ConvertedBytes(format, 255));
+    }
+    const std::vector<std::uint8_t> p2 = ConvertedBytes(AsciiPgm, 128);
+    for (int format : {0, 7, -1, INT_MAX}) EXPECT_EQ(ConvertedBytes(format, 128), p2) << format;
+}
+
+TEST(ConvertFile, ReadsAFileLaidOutLikeABitmapWithoutItsSignature) {
+    std::vector<std::uint8_t> file = SampleBitmap();
+    file[0] = 'X';
+    file[1] = 'Y';
+    TempDir dir;
+    EXPECT_EQ(Convert(dir.Write("odd.dat", file), BinaryPgm), 1);
+    EXPECT_TRUE(Exists(dir.File("odd.pgm")));
+}
+
+TEST(ConvertFile, FailsAndCreatesNothingForInputItCannotUse) {
+    TempDir dir;
+    const std::string text = dir.Write("notes.bmp", Bytes("just some text, not a picture"));
+    const std::string rle = [&] {
+        BmpSpec spec;
+        spec.compression = 1;
+        spec.rows = {{0, 0, 0}};
+        return dir.Write("rle.bmp", BuildBmp(spec));
+    }();
+    const std::string folder = dir.File("folder.bmp");
+    std::filesystem::create_directory(folder);
+    for (const std::string& input : {text, rle, folder}) {
+        SCOPED_TRACE(input);
+        for (int format = 1; format <= 6; ++format) EXPECT_EQ(Convert(input, format), 0);
+    }
+    EXPECT_EQ(ConvertFile(dir.File("missing.bmp").c_str(), AsciiPgm, 128), 0);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.bmp", "notes.bmp", "rle.bmp"}));
+}
+
+TEST(ConvertFile, NeverWritesOverTheInputItself) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int format;
+    };
+    const Case cases[] = {{"photo.pgm", AsciiPgm}, {"photo.pgm", BinaryPgm}, {"photo.ppm", BinaryPpm},
+                          {"PHOTO.PGM", AsciiPgm}, {"Photo.PbM", BinaryPbm}, {"x.pbm", 0 + AsciiPbm}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = dir.Write(c.name, SampleBitmap());
+        EXPECT_EQ(Convert(input, c.format), 0);
+        EXPECT_EQ(ReadBytes(input), SampleBitmap());
+        std::filesystem::remove(input);
+        EXPECT_TRUE(dir.Names().empty());
+    }
+#ifndef _WIN32
+    // An output name that is another name of the input: a symbolic and a hard link.
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    std::filesystem::create_symlink(input, dir.File("in.pgm"));
+    std::filesystem::create_hard_link(input, dir.File("in.ppm"));
+    EXPECT_EQ(Convert(input, AsciiPgm), 0);
+    EXPECT_EQ(Convert(input, BinaryPpm), 0);
+    EXPECT_EQ(ReadBytes(input), SampleBitmap());
+#endif
+}
+
+TEST(ConvertFile, RefusesAPathShorterThanThreeBytes) {
+    EXPECT_EQ(ConvertFile("", AsciiPgm, 128), 0);
+    EXPECT_EQ(ConvertFile("ab", AsciiPgm, 128), 0);
+    EXPECT_EQ(ConvertFile(nullptr, AsciiPgm, 128), 0);
+}
+
+TEST(ConvertFile, FailsWhenTheOutputCannotBeWritten) {
+    TempDir dir;
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    dir.Write("in.pgm", Bytes("earlier output"));
+    {
+        Unwritable readOnly(dir.File("in.pgm"));
+        ASSERT_TRUE(readOnly.Ok());
+        EXPECT_EQ(Convert(input, AsciiPgm), 0);
+    }
+    EXPECT_EQ(ReadBytes(dir.File("in.pgm")), Bytes("earlier output"));
+
+    std::filesystem::create_directory(dir.File("in.ppm"));
+    EXPECT_EQ(Convert(input, BinaryPpm), 0);
+
+    TempDir locked;  // a folder that cannot be written: the input is readable, nothing appears
+    const std::string lockedInput = locked.Write("in.bmp", SampleBitmap());
+    {
+        Unwritable readOnlyFolder(locked.Path().string());
+        ASSERT_TRUE(readOnlyFolder.Ok());
+        for (int format = 1; format <= 6; ++format) EXPECT_EQ(Convert(lockedInput, format), 0);
+    }
+    EXPECT_EQ(locked.Names(), std::vector<std::string>{"in.bmp"});
+#ifndef _WIN32
+    std::filesystem::create_symlink("/dev/full", dir.File("in.pbm"));
+    EXPECT_EQ(Convert(input, BinaryPbm), 0);
+    EXPECT_FALSE(Exists(dir.File("in.pbm")));
+#endif
+}
+
+}  // namespace

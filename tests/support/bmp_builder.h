@@ -1,0 +1,74 @@
+// Builds bitmap files for tests from a few fields.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image.h"
+
+struct BmpSpec {
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    std::uint16_t bits = 24;
+    std::uint32_t headerSize = 40;
+    std::uint32_t compression = 0;
+    std::uint32_t coloursUsed = 0;      // biClrUsed as written
+    std::vector<RgbPixel> palette;      // entries actually written
+    std::uint32_t gapBeforePixels = 0;  // bytes between the palette and the rows
+    std::int64_t pixelOffset = -1;      // bfOffBits; -1 puts the rows right after the gap
+    // The rows' bytes without padding, top row first; written bottom row first, padded to 4.
+    std::vector<std::vector<std::uint8_t>> rows;
+};
+
+inline void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec) {
+    const std::uint32_t paletteEnd = 14 + spec.headerSize + 4 * static_cast<std::uint32_t>(spec.palette.size());
+    const std::uint32_t offset =
+        spec.pixelOffset >= 0 ? static_cast<std::uint32_t>(spec.pixelOffset) : paletteEnd + spec.gapBeforePixels;
+    std::vector<std::uint8_t> out{'B', 'M'};
+    PutLe(out, 0, 4);  // bfSize: not read
+    PutLe(out, 0, 4);
+    PutLe(out, offset, 4);
+    PutLe(out, spec.headerSize, 4);
+    PutLe(out, static_cast<std::uint32_t>(spec.width), 4);
+    PutLe(out, static_cast<std::uint32_t>(spec.height), 4);
+    PutLe(out, 1, 2);
+    PutLe(out, spec.bits, 2);
+    PutLe(out, spec.compression, 4);
+    PutLe(out, 0, 4 * 3);
+    PutLe(out, spec.coloursUsed, 4);
+    PutLe(out, 0, 4);
+    out.resize(14 + spec.headerSize, 0);
+    for (const RgbPixel& c : spec.palette) {
+        out.push_back(static_cast<std::uint8_t>(c.blue));
+        out.push_back(static_cast<std::uint8_t>(c.green));
+        out.push_back(static_cast<std::uint8_t>(c.red));
+        out.push_back(0);
+    }
+    out.resize(out.size() + spec.gapBeforePixels, 0xEE);
+    for (auto row = spec.rows.rbegin(); row != spec.rows.rend(); ++row) {
+        out.insert(out.end(), row->begin(), row->end());
+        out.resize(out.size() + (4 - row->size() % 4) % 4, 0);
+    }
+    return out;
+}
+
+// A 24-bit bitmap of the given pixels, top row first.
+inline std::vector<std::uint8_t> Build24BitBmp(const std::vector<std::vector<RgbPixel>>& pixels) {
+    BmpSpec spec;
+    spec.height = static_cast<std::int32_t>(pixels.size());
+    spec.width = static_cast<std::int32_t>(pixels.front().size());
+    for (const auto& row : pixels) {
+        std::vector<std::uint8_t> bytes;
+        for (const RgbPixel& p : row) {
+            bytes.push_back(static_cast<std::uint8_t>(p.blue));
+            bytes.push_back(static_cast<std::uint8_t>(p.green));
+            bytes.push_back(static_cast<std::uint8_t>(p.red));
+        }
+        spec.rows.push_back(bytes);
+    }
+    return BuildBmp(spec);
+}
