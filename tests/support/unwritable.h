@@ -1,49 +1,75 @@
 // Makes a file or folder refuse writing for real, also to root (CI runs tests as root, which
-// ignores permission bits): as root through the immutable attribute, otherwise through the
-// permission bits. Undone when the guard goes.
+// ignores permission bits): as root through the immutable attribute (chattr +i), otherwise
+// through the permission bits. Under Wine the Windows build asks the Linux side for the same
+// attribute; on Windows itself the read-only attribute serves. Undone when the guard goes.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
 class Unwritable {
 public:
     explicit Unwritable(std::string path) : path_(std::move(path)) {
-#ifdef _WIN32
-        // Under Wine the permission bits are the read-only attribute, which every user obeys.
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::remove);
-#else
-        if (geteuid() == 0) {
-            ok_ = std::system(("chattr +i '" + path_ + "'").c_str()) == 0;
-        } else {
-            std::filesystem::permissions(path_, std::filesystem::perms::all, std::filesystem::perm_options::remove);
-            std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
-                                         std::filesystem::perm_options::add);
-        }
-#endif
+        immutable_ = SetImmutable(true);
+        if (!immutable_) SetPermissions(false);
     }
     Unwritable(const Unwritable&) = delete;
     Unwritable& operator=(const Unwritable&) = delete;
     ~Unwritable() {
-#ifdef _WIN32
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-#else
-        if (geteuid() == 0) {
-            (void)std::system(("chattr -i '" + path_ + "'").c_str());
+        if (immutable_) {
+            SetImmutable(false);
         } else {
-            std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+            SetPermissions(true);
         }
-#endif
     }
-    // False when the attribute could not be set (a file system without it): the case is not real.
+    // False when neither way could be taken: the case would not be real.
     bool Ok() const { return ok_; }
 
 private:
+    bool SetImmutable(bool on) {
+        const std::string flag = on ? "+i" : "-i";
+#ifdef _WIN32
+        const std::string unixName = UnixName();
+        if (unixName.empty()) return false;
+        return std::system(("start /wait /unix /usr/bin/chattr " + flag + " \"" + unixName + "\" 2>nul").c_str()) == 0;
+#else
+        if (geteuid() != 0) return false;
+        return std::system(("chattr " + flag + " '" + path_ + "' 2>/dev/null").c_str()) == 0;
+#endif
+    }
+
+    void SetPermissions(bool writable) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        fs::permissions(path_, write, writable ? fs::perm_options::add : fs::perm_options::remove, error);
+        if (error) ok_ = false;
+    }
+
+#ifdef _WIN32
+    // The Linux name of a Windows path, when running under Wine; empty on Windows itself.
+    std::string UnixName() const {
+        using ToUnix = char*(__cdecl*)(const wchar_t*);
+        auto toUnix = reinterpret_cast<ToUnix>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        if (!toUnix) return std::string();
+        wchar_t wide[MAX_PATH];
+        if (MultiByteToWideChar(CP_ACP, 0, path_.c_str(), -1, wide, MAX_PATH) == 0) return std::string();
+        char* name = toUnix(wide);
+        if (!name) return std::string();
+        std::string result = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        return result;
+    }
+#endif
+
     std::string path_;
+    bool immutable_ = false;
     bool ok_ = true;
 };
