@@ -1,0 +1,108 @@
+// The settings, the slider's rules and the batch run. Texts are composed whole in std::string,
+// so even the longest warning (a 259-byte path and 39 bytes of its own) reaches the view uncut.
+#include "front_end_controller.h"
+
+#include <cstdint>
+#include <string>
+
+#include "format_table.h"
+
+namespace {
+
+constexpr int kFormatCount = 6;
+
+std::string ProgressText(std::uint32_t count, std::uint32_t position) {
+    return std::to_string(count) + "個中" + std::to_string(position) + "個目を変換中";
+}
+
+std::string FailureText(const std::string& path) {
+    return path + "\r\nはBMPファイルでないか異常な形式です。";
+}
+
+std::string SummaryText(std::uint32_t count, std::uint32_t converted) {
+    return std::to_string(count) + "個中" + std::to_string(converted) + "個のファイルを変換しました。";
+}
+
+constexpr const char* kFailureCaption = "変換失敗";
+constexpr const char* kSummaryCaption = "変換完了";
+
+// The new threshold for one scroll request, before it is clamped to the slider's range.
+std::int32_t RequestedThreshold(std::int32_t current, unsigned code, unsigned thumbPosition) {
+    switch (code) {
+        case LineLeft:
+            return current - 1;
+        case LineRight:
+            return current + 1;
+        case PageLeft:
+            return current - ThresholdSlider::page;
+        case PageRight:
+            return current + ThresholdSlider::page;
+        case ThumbPosition:
+        case ThumbTrack: {
+            // With a page of 10 the thumb cannot go right of 246, so a thumb dragged fully right
+            // must still reach 255.
+            constexpr unsigned lastThumbValue = ThresholdSlider::maximum - ThresholdSlider::page;
+            if (thumbPosition > lastThumbValue) return ThresholdSlider::maximum;
+            return static_cast<std::int32_t>(thumbPosition);
+        }
+        case Left:
+            return ThresholdSlider::minimum;
+        case Right:
+            return ThresholdSlider::maximum;
+        default:  // EndScroll, and every code above it
+            return current;
+    }
+}
+
+}  // namespace
+
+FrontEndController::FrontEndController(MainView& view, ConvertFunction convert)
+    : view_(view), convert_(convert) {}
+
+void FrontEndController::OnFormatSelected(int listIndex) {
+    // The selector reports -1 when nothing is selected; there is no format to take from that.
+    if (listIndex < 0 || listIndex >= kFormatCount) return;
+    settings_.format = static_cast<PnmFormat>(listIndex + 1);
+    view_.EnableThresholdControls(UsesThreshold(settings_.format));
+    view_.SetStatusText(StatusTextFor(settings_.format).c_str());
+    view_.SetFormatTip(FormatLabel(settings_.format));
+}
+
+void FrontEndController::OnThresholdScroll(unsigned code, unsigned thumbPosition) {
+    std::int32_t threshold = RequestedThreshold(settings_.threshold, code, thumbPosition);
+    if (threshold > ThresholdSlider::maximum) threshold = ThresholdSlider::maximum;
+    if (threshold < ThresholdSlider::minimum) threshold = ThresholdSlider::minimum;
+    settings_.threshold = threshold;
+    // Also for EndScroll: every request ends with the thumb and the label showing the value.
+    view_.SetSliderPosition(threshold);
+    view_.SetThresholdText(std::to_string(threshold).c_str());
+}
+
+void FrontEndController::OnFilesDropped(DroppedFiles& files) {
+    const std::uint32_t count = files.Count();
+    std::uint32_t converted = 0;
+
+    // Neither setting may change under the batch: every file gets the same format and threshold.
+    view_.EnableFormatControls(false);
+    view_.EnableThresholdControls(false);
+
+    for (std::uint32_t index = 0; index < count; ++index) {
+        view_.SetStatusText(ProgressText(count, index + 1).c_str());
+        const DroppedPath dropped = files.PathAt(index);
+        // A cut path is only the beginning of the real name and may name another file, which
+        // would be read or overwritten; it fails without a conversion.
+        const bool ok =
+            !dropped.cut && convert_(dropped.path.c_str(), settings_.format, settings_.threshold) == 1;
+        if (ok) {
+            ++converted;
+        } else {
+            view_.ShowWarning(FailureText(dropped.path).c_str(), kFailureCaption);
+        }
+    }
+
+    view_.ShowMessage(SummaryText(count, converted).c_str(), kSummaryCaption);
+    files.Release();
+    view_.SetStatusText(StatusTextFor(settings_.format).c_str());
+    view_.EnableFormatControls(true);
+    view_.EnableThresholdControls(UsesThreshold(settings_.format));
+}
