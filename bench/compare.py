@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Times rastrel-convert against netpbm and ImageMagick on the inputs that make_bitmaps wrote.
+
+Every round runs every command once (one hyperfine call per round), so that drift of the
+machine touches all tools alike; the table shows the median over the rounds. Standard library
+only. Called by bench/run.sh, which builds the program and makes the inputs.
+"""
+
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+VARIANTS = ["P6", "P5", "P4", "P3", "P2", "P1"]
+INPUTS = ["big24", "big8", "big4", "big1", "folder"]
+TOOLS = ["rastrel", "netpbm", "magick"]
+SUFFIX = {"P1": "pbm", "P2": "pgm", "P3": "ppm", "P4": "pbm", "P5": "pgm", "P6": "ppm"}
+MAGICK = "/usr/bin/convert"  # Debian's ImageMagick; /usr/local/bin/convert is something else
+NETPBM = "/usr/bin"
+
+
+def netpbm_pipeline(variant, source, bits):
+    """The netpbm stages that give the variant; -plain on the last one for the ASCII variants."""
+    plain = " -plain" if variant in ("P1", "P2", "P3") else ""
+    stages = [f"{NETPBM}/bmptopnm {source}"]
+    if variant in ("P6", "P3") and bits == 1:
+        # bmptopnm writes a 1-bit bitmap as PBM; a colour file takes one stage more.
+        stages.append(f"{NETPBM}/ppmtoppm")
+    if variant in ("P5", "P2", "P4", "P1"):
+        stages.append(f"{NETPBM}/ppmtopgm")
+    if variant in ("P4", "P1"):
+        stages.append(f"{NETPBM}/pgmtopbm -threshold")
+    stages[-1] += plain
+    return " | ".join(stages)
+
+
+def magick_command(variant, source, target):
+    options = ""
+    if variant in ("P4", "P1"):
+        options += " -threshold 50%"
+    if variant in ("P1", "P2", "P3"):
+        options += " -compress none"
+    return f"{MAGICK} {source}{options} {target}"
+
+
+def commands(work, rastrel, input_name, variant):
+    """The shell command of each tool for one input and variant."""
+    fmt = variant[1]
+    out = os.path.join(work, "peers")
+    suffix = SUFFIX[variant]
+    if input_name == "folder":
+        folder = os.path.join(work, "folder")
+        bits = 24
+        each_out = f'{out}/folder/${{n%.bmp}}.{suffix}'
+        loop = f'for f in {folder}/*.bmp; do n=${{f##*/}}; '
+        return {
+            "rastrel": f"{rastrel} -f {fmt} {folder}/*.bmp",
+            "netpbm": loop + f'{netpbm_pipeline(variant, "$f", bits)} > "{each_out}"; done',
+            "magick": loop + f'{magick_command(variant, "$f", chr(34) + each_out + chr(34))}; done',
+        }
+    source = os.path.join(work, input_name + ".bmp")
+    bits = int(input_name[3:])
+    return {
+        "rastrel": f"{rastrel} -f {fmt} {source}",
+        "netpbm": f"{netpbm_pipeline(variant, source, bits)} > {out}/netpbm-{input_name}.{suffix}",
+        "magick": magick_command(variant, source, f"{out}/magick-{input_name}.{suffix}"),
+    }
+
+
+def run_round(cases, work, number):
+    """Runs every command once; returns {(input, variant, tool): seconds}."""
+    keys = list(cases)
+    # Start each round with a different tool, so none always runs on the heels of the same one.
+    shift = number % len(TOOLS)
+    keys.sort(key=lambda k: (INPUTS.index(k[0]), VARIANTS.index(k[1]), (TOOLS.index(k[2]) + shift) % len(TOOLS)))
+    report = os.path.join(work, f"round{number}.json")
+    # Every tool writes a new file, as for a bitmap converted the first time: replacing the
+    # previous run's output would time the file system's truncation and its flush of replaced
+    # files on close as well.
+    outputs = " ".join(f"{work}/{d}*.p[bgp]m" for d in ("", "folder/", "peers/", "peers/folder/"))
+    argv = ["hyperfine", "--runs", "1", "--style", "none", "--export-json", report, "--prepare", f"rm -f {outputs}"]
+    for key in keys:
+        argv += ["-n", "/".join(key), cases[key]]
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
+    with open(report) as f:
+        results = json.load(f)["results"]
+    return {tuple(r["command"].split("/")): r["median"] for r in results}
+
+
+def peak_memory_kib(rastrel, source, variant):
+    result = subprocess.run(["/usr/bin/time", "-v", rastrel, "-f", variant[1], source],
+                            check=True, capture_output=True, text=True)
+    return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr).group(1))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--rastrel", required=True, help="the rastrel-convert to time")
+    parser.add_argument("--work", required=True, help="folder holding the inputs")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--tools", default=",".join(TOOLS), help="comma-separated subset of " + ",".join(TOOLS))
+    parser.add_argument("--inputs", default=",".join(INPUTS), help="comma-separated subset of " + ",".join(INPUTS))
+    args = parser.parse_args()
+    tools = args.tools.split(",")
+    inputs = args.inputs.split(",")
+    os.makedirs(os.path.join(args.work, "peers", "folder"), exist_ok=True)
+
+    cases = {}
+    for input_name in inputs:
+        for variant in VARIANTS:
+            for tool, command in commands(args.work, args.rastrel, input_name, variant).items():
+                if tool in tools:
+                    cases[(input_name, variant, tool)] = command
+
+    times = {key: [] for key in cases}
+    # Round 0 warms the page cache and every program's code; it is not counted.
+    for number in range(args.rounds + 1):
+        print(f"round {number} of {args.rounds}{' (warm-up)' if number == 0 else ''}", file=sys.stderr, flush=True)
+        measured = run_round(cases, args.work, number)
+        if number > 0:
+            for key, seconds in measured.items():
+                times[key].append(seconds)
+
+    median = {key: statistics.median(values) * 1000 for key, values in times.items()}
+    peers = [t for t in tools if t != "rastrel"]
+    print(f"\nMedians of {args.rounds} interleaved rounds, milliseconds "
+          f"(folder: 100 files of 640 x 480, one call of rastrel-convert, one peer run per file)\n")
+    header = f"{'input':<8}{'variant':<9}" + "".join(f"{t:>10}" for t in tools)
+    if "rastrel" in tools and peers:
+        header += f"   {'fastest peer':<14}{'rastrel/peer':>13}{'speed-up':>10}  target"
+    print(header)
+    failures = 0
+    for input_name in inputs:
+        for variant in VARIANTS:
+            line = f"{input_name:<8}{variant:<9}" + "".join(
+                f"{median[(input_name, variant, t)]:>10.1f}" for t in tools)
+            if "rastrel" in tools and peers:
+                best = min(peers, key=lambda t: median[(input_name, variant, t)])
+                ratio = median[(input_name, variant, "rastrel")] / median[(input_name, variant, best)]
+                needed = 10 if input_name == "folder" else 2
+                met = 1 / ratio >= needed
+                failures += not met
+                line += f"   {best:<14}{ratio:>13.3f}{1 / ratio:>9.1f}x  {needed}x {'met' if met else 'MISSED'}"
+            print(line)
+
+    if "rastrel" in tools and "big24" in inputs:
+        source = os.path.join(args.work, "big24.bmp")
+        limit = (6000 * 4000 * 12 + 4 * 1024 * 1024) // 1024
+        print(f"\nPeak resident memory of rastrel-convert on big24 (GNU time), limit {limit} KiB "
+              f"(12 bytes a pixel + 4 MiB):")
+        for variant in VARIANTS:
+            kib = peak_memory_kib(args.rastrel, source, variant)
+            met = kib <= limit
+            failures += not met
+            print(f"  {variant}: {kib} KiB  {'within' if met else 'OVER'}")
+    print(f"\n{'all targets met' if failures == 0 else f'{failures} target(s) missed'}")
+    return 0 if failures == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
