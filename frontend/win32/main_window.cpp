@@ -1,0 +1,159 @@
+#include "main_window.h"
+
+#include <shellapi.h>
+
+#include <memory>
+#include <vector>
+
+#include "about_dialog.h"
+#include "front_end_controller.h"
+#include "main_window_view.h"
+#include "resource_ids.h"
+#include "shell_drop_list.h"
+#include "unique_handles.h"
+
+const char kMainWindowClass[] = "form01";
+const char kMainWindowTitle[] = "Rastrel コンバータ";
+
+namespace {
+
+// The window's state, from WM_CREATE to WM_DESTROY. The controller refers to the view, so it
+// is made after it and discarded before it.
+std::unique_ptr<MainWindowView> g_view;
+std::unique_ptr<FrontEndController> g_controller;
+
+// Outer size, caption, menu bar and border included. No thick frame and no minimise or
+// maximise box: the window keeps its size and has only the close button.
+constexpr int kWidth = 270;
+constexpr int kHeight = 270;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
+
+// The windows of this thread that the main window owns: its tooltip control.
+BOOL CALLBACK CollectOwnedWindow(HWND candidate, LPARAM parameter) {
+    auto* owned = reinterpret_cast<std::vector<HWND>*>(parameter);
+    if (GetWindow(candidate, GW_OWNER) == owned->front()) owned->push_back(candidate);
+    return TRUE;
+}
+
+// Wine keeps every owned popup above its owner and, in doing so, places the owner right below
+// its tooltip control instead of at the top of the topmost band, so the owner stays an ordinary
+// window. Windows does not do this, and this never runs there. The owned windows are let go
+// while the main window moves and are taken back at once.
+void JoinTopmostBandDespiteOwnedPopups(HWND window) {
+    if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) return;
+    std::vector<HWND> owned{window};
+    EnumThreadWindows(GetCurrentThreadId(), CollectOwnedWindow, reinterpret_cast<LPARAM>(&owned));
+    for (size_t i = 1; i < owned.size(); ++i)
+        SetWindowLongPtrA(owned[i], GWLP_HWNDPARENT, 0);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    for (size_t i = 1; i < owned.size(); ++i)
+        SetWindowLongPtrA(owned[i], GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(window));
+}
+
+void OnCreate(HWND window, const CREATESTRUCTA& creation) {
+    g_view = std::make_unique<MainWindowView>(window);
+    g_controller = std::make_unique<FrontEndController>(*g_view);
+    g_view->CreateControls(creation.hInstance, g_controller->Settings());
+}
+
+void OnDestroy() {
+    g_controller.reset();
+    g_view.reset();
+    PostQuitMessage(0);
+}
+
+void OnCommand(HWND window, WORD id, WORD notification) {
+    switch (id) {
+        case IDC_FORMAT:
+            if (notification == CBN_SELCHANGE) {
+                const auto index = SendMessageA(g_view->FormatSelector(), CB_GETCURSEL, 0, 0);
+                g_controller->OnFormatSelected(static_cast<int>(index));
+            }
+            break;
+        case IDM_EXIT:
+            SendMessageA(window, WM_CLOSE, 0, 0);
+            break;
+        case IDM_ABOUT:
+            OpenAboutBox(window);
+            break;
+    }
+}
+
+}  // namespace
+
+ATOM RegisterMainWindowClass(HINSTANCE instance) {
+    // A brush of the menu colour as it is now, not the system colour index, so a later change of
+    // the colour scheme does not reach the window.
+    UniqueBrush background(CreateSolidBrush(GetSysColor(COLOR_MENU)));
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN));
+    windowClass.hCursor =
+        static_cast<HCURSOR>(LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+    windowClass.hbrBackground = background.get();
+    windowClass.lpszMenuName = "IDM_MAIN";
+    windowClass.lpszClassName = kMainWindowClass;
+    windowClass.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SMALL));
+    const ATOM atom = RegisterClassExA(&windowClass);
+    // From here the class owns the brush; the system deletes it when the class goes.
+    if (atom != 0) background.release();
+    return atom;
+}
+
+int CreateMainWindow(HINSTANCE instance, int showCommand) {
+    // The class supplies the menu; WM_CREATE builds the contents before this call returns.
+    HWND window = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return 0;
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    DragAcceptFiles(window, TRUE);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    JoinTopmostBandDespiteOwnedPopups(window);
+    return 1;
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            OnCreate(window, *reinterpret_cast<const CREATESTRUCTA*>(lParam));
+            return 0;
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_COMMAND:
+            if (g_controller) OnCommand(window, LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_HSCROLL:
+            // The slider is the window's only scroll bar; the request code goes on unchanged.
+            if (g_controller) g_controller->OnThresholdScroll(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_DROPFILES: {
+            // The batch releases the drop itself.
+            ShellDropList files(reinterpret_cast<HDROP>(wParam));
+            if (g_controller) g_controller->OnFilesDropped(files);
+            return 0;
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int RunMessageLoop() {
+    // No accelerators and no dialog keys: the about box is modal and runs its own loop.
+    MSG message{};
+    for (;;) {
+        const BOOL result = GetMessageA(&message, nullptr, 0, 0);
+        if (result == 0 || result == -1) break;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

@@ -1,0 +1,36 @@
+// Owning wrappers for the Win32 handles the window code makes: each frees its handle exactly
+// once, when it goes, and none can be copied (a copy would free twice).
+#pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <memory>
+#include <type_traits>
+
+struct GdiObjectDeleter {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+struct WindowDestroyer {
+    void operator()(HWND window) const { DestroyWindow(window); }
+};
+struct MenuDestroyer {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+struct IconDestroyer {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+struct DropFinisher {
+    void operator()(HDROP drop) const { DragFinish(drop); }
+};
+
+template <typename Handle, typename Deleter>
+using UniqueHandle = std::unique_ptr<std::remove_pointer_t<Handle>, Deleter>;
+
+using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectDeleter>;
+using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectDeleter>;
+using UniqueWindow = UniqueHandle<HWND, WindowDestroyer>;
+using UniqueMenu = UniqueHandle<HMENU, MenuDestroyer>;
+using UniqueIcon = UniqueHandle<HICON, IconDestroyer>;
+using UniqueDrop = UniqueHandle<HDROP, DropFinisher>;
