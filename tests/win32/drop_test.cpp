@@ -1,0 +1,155 @@
+// Files dropped on the main window: the shell's drop list as the batch reads it, and a whole
+// batch from WM_DROPFILES through the real engine to the files on disk, with its boxes read
+// and answered while the window's thread is blocked in them.
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sha256.h"
+#include "shell_drop_list.h"
+#include "win32_test_support.h"
+
+namespace {
+
+std::vector<std::uint8_t> Fixture(const std::string& name) {
+    return ReadBytes(RASTREL_BMPSUITE "/" + name);
+}
+
+// The suite's published SHA-256 of an output, by bitmap and column ("p4_sha256", ...).
+std::string ExpectedHash(const std::string& bitmap, const std::string& column) {
+    std::ifstream table(RASTREL_BMPSUITE "/expected.tsv");
+    std::string line;
+    std::getline(table, line);
+    std::vector<std::string> header;
+    std::istringstream names(line);
+    for (std::string name; std::getline(names, name, '\t');)
+        header.push_back(name);
+    while (std::getline(table, line)) {
+        std::map<std::string, std::string> row;
+        std::istringstream fields(line);
+        std::string field;
+        for (size_t i = 0; i < header.size() && std::getline(fields, field, '\t'); ++i)
+            row[header[i]] = field;
+        if (row["path"] == bitmap) return row[column];
+    }
+    return "not in the table";
+}
+
+TEST(ShellDropList, CountsAndHandsOverPathsInOrder) {
+    const std::vector<std::string> paths = {"C:\\data\\白黒.bmp", "Z:\\tmp\\表ソ.bmp", "C:\\a b\\x.bmp"};
+    ShellDropList files(MakeDrop(paths));
+    ASSERT_EQ(files.Count(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const DroppedPath got = files.PathAt(i);
+        EXPECT_EQ(got.path, paths[i]);
+        EXPECT_FALSE(got.cut);
+    }
+    files.Release();
+}
+
+TEST(ShellDropList, TellsWhenAPathWasCut) {
+    // 259 bytes fit the shell's 260-byte buffer with the NUL; one more and the path is cut.
+    const struct {
+        size_t length;
+        bool cut;
+    } cases[] = {{258, false}, {259, false}, {260, true}, {300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string path = "C:\\" + std::string(c.length - 7, 'a') + ".bmp";
+        ShellDropList files(MakeDrop({path}));
+        const DroppedPath got = files.PathAt(0);
+        EXPECT_EQ(got.cut, c.cut);
+        EXPECT_EQ(got.path, path.substr(0, 259));
+    }
+}
+
+// What the boxes of one batch showed, and the window's state while each was open.
+struct BoxMoment {
+    MessageBoxSeen box;
+    std::string status;
+    bool formatEnabled;
+    bool sliderEnabled;
+    bool mainEnabled;
+};
+
+class DropTest : public MainWindowTest {
+protected:
+    // Sends the drop as the shell would and answers every box with OK.
+    std::vector<BoxMoment> Drop(const std::vector<std::string>& paths) {
+        std::vector<BoxMoment> moments;
+        BoxAnswerer answerer(GetCurrentThreadId(), [&](HWND box) {
+            moments.push_back({ReadMessageBox(box), StatusText(status), IsWindowEnabled(format) != FALSE,
+                               IsWindowEnabled(slider) != FALSE, IsWindowEnabled(window) != FALSE});
+            BoxAnswerer::PressOk(box);
+        });
+        SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+        return moments;
+    }
+
+    std::string In(const std::string& name) const { return folder.File(name); }
+
+    TestFolder folder;
+};
+
+TEST_F(DropTest, BatchConvertsRealFilesAndWarnsOfTheBadOne) {
+    // ソ and 表 end in the byte 0x5C, the code of a backslash.
+    const std::string colour = In("pal8.bmp");
+    const std::string bad = In("notes.bmp");
+    const std::string japanese = In("表ソ.bmp");
+    WriteBytes(colour, Fixture("g/pal8.bmp"));
+    WriteBytes(bad, {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'});
+    WriteBytes(japanese, Fixture("g/rgb24.bmp"));
+    SelectFormat(3);  // P4, threshold 128
+
+    const std::vector<BoxMoment> moments = Drop({colour, bad, japanese});
+
+    ASSERT_EQ(moments.size(), 2u);
+    const BoxMoment& warning = moments[0];
+    EXPECT_EQ(warning.box.caption, "変換失敗");
+    EXPECT_EQ(warning.box.text, bad + "\r\nはBMPファイルでないか異常な形式です。");
+    EXPECT_TRUE(warning.box.icon);
+    EXPECT_EQ(warning.box.owner, window);
+    EXPECT_EQ(warning.status, "3個中2個目を変換中");  // right after the second file's attempt
+    const BoxMoment& summary = moments[1];
+    EXPECT_EQ(summary.box.caption, "変換完了");
+    EXPECT_EQ(summary.box.text, "3個中2個のファイルを変換しました。");
+    EXPECT_FALSE(summary.box.icon);
+    EXPECT_EQ(summary.box.owner, window);
+    EXPECT_EQ(summary.status, "3個中3個目を変換中");
+    for (const BoxMoment& moment : moments) {
+        EXPECT_FALSE(moment.formatEnabled);
+        EXPECT_FALSE(moment.sliderEnabled);
+        EXPECT_FALSE(moment.mainEnabled);  // under its modal box
+    }
+
+    EXPECT_EQ(Sha256Hex(ReadBytes(In("pal8.pbm"))), ExpectedHash("g/pal8.bmp", "p4_sha256"));
+    EXPECT_EQ(Sha256Hex(ReadBytes(In("表ソ.pbm"))), ExpectedHash("g/rgb24.bmp", "p4_sha256"));
+    EXPECT_FALSE(FileExists(In("notes.pbm")));
+
+    EXPECT_EQ(StatusText(status), "バイナリPBM(白黒２色)に変換します");
+    EXPECT_TRUE(IsWindowEnabled(format));
+    EXPECT_TRUE(IsWindowEnabled(slider));
+    EXPECT_TRUE(IsWindowEnabled(window));
+}
+
+TEST_F(DropTest, CutPathIsNeitherConvertedNorTakenForAnotherFile) {
+    // The long name's first 259 bytes name a real bitmap: converting the cut path would write
+    // over a stranger's file beside it.
+    const std::string start = In("");
+    const std::string longPath = start + std::string(300 - start.size() - 4, 'x') + ".bmp";
+    const std::string cutPath = longPath.substr(0, 259);
+    WriteBytes(cutPath, Fixture("g/pal8.bmp"));
+    const std::string strangersOutput = cutPath.substr(0, cutPath.size() - 3) + "pgm";
+
+    const std::vector<BoxMoment> moments = Drop({longPath});
+
+    ASSERT_EQ(moments.size(), 2u);
+    EXPECT_EQ(moments[0].box.caption, "変換失敗");
+    EXPECT_EQ(moments[0].box.text, cutPath + "\r\nはBMPファイルでないか異常な形式です。");
+    EXPECT_EQ(moments[1].box.text, "1個中0個のファイルを変換しました。");
+    EXPECT_FALSE(FileExists(strangersOutput));
+}
+
+}  // namespace
