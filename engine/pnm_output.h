@@ -10,9 +10,6 @@
 // output is removed again: an incomplete file never stays behind looking like a conversion.
 class PnmOutput {
 public:
-    // Room a caller may fill past Cursor() before it has to call Drain().
-    static constexpr std::size_t kSlack = 64;
-
     explicit PnmOutput(const std::string& name);
     PnmOutput(const PnmOutput&) = delete;
     PnmOutput& operator=(const PnmOutput&) = delete;
@@ -20,9 +17,12 @@ public:
 
     bool Created() const { return file_ != nullptr; }
 
-    // Write position for up to kSlack bytes; hand the moved cursor back through Drain or Done.
+    // The write position; a caller fills up to Room(cursor) bytes from it and hands the moved
+    // cursor back through Drain (which makes the whole buffer free again) or Done.
     char* Cursor() { return buffer_ + used_; }
-    bool NeedsDrain(const char* cursor) const { return cursor >= buffer_ + kCapacity - kSlack; }
+    std::size_t Room(const char* cursor) const {
+        return static_cast<std::size_t>(buffer_ + kCapacity - cursor);
+    }
     char* Drain(char* cursor);
     void Done(char* cursor) { used_ = static_cast<std::size_t>(cursor - buffer_); }
 

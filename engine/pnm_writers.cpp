@@ -10,8 +10,10 @@
 
 namespace {
 
+// A number 0 to 255 in decimal followed by one space, padded to four bytes so that it can always
+// be copied whole: "7 " is four bytes of which the first two count.
 struct Decimal {
-    char text[4];  // the digits, padded so that four bytes can always be copied
+    char text[4];
     unsigned length;
 };
 
@@ -22,107 +24,143 @@ constexpr std::array<Decimal, 256> MakeDecimals() {
         if (v >= 100) d.text[d.length++] = static_cast<char>('0' + v / 100);
         if (v >= 10) d.text[d.length++] = static_cast<char>('0' + v / 10 % 10);
         d.text[d.length++] = static_cast<char>('0' + v % 10);
+        d.text[d.length++] = ' ';
     }
     return table;
 }
 constexpr std::array<Decimal, 256> kDecimals = MakeDecimals();
 
-char* PutDecimal(char* out, int value) {
+char* PutDecimalAndSpace(char* out, int value) {
     const Decimal& d = kDecimals[static_cast<unsigned>(value)];
     std::memcpy(out, d.text, sizeof d.text);
     return out + d.length;
 }
 
-bool IsBlack(const RgbPixel& pixel, std::int32_t threshold) { return GrayLevel(pixel) <= threshold; }
+// GrayLevel(pixel) <= threshold, without the division: the weighted sum is below 200 x
+// (threshold + 1) exactly when its quotient by 200 is at most threshold.
+struct BlackTest {
+    explicit BlackTest(std::int32_t threshold) : limit(200 * (threshold + 1)) {}
+    bool operator()(const RgbPixel& p) const { return 60 * p.red + 117 * p.green + 23 * p.blue < limit; }
+    std::int32_t limit;
+};
+
+// Each pixel encoder takes a run of pixels of one row and puts them at out, returning the moved
+// cursor. kMaxBytes bounds what one pixel can take (separators and the four-byte decimal copies
+// included); a run may be cut anywhere, except that runs of the binary PBM stay whole multiples
+// of kPixelsPerUnit until the row ends.
 
 // The text variants put a line end after every perLine-th value of the file, counting on across
-// rows, and a space after every other value, the last one included.
+// rows, and a space after every other value, the last one included. The values are written with
+// their spaces; a line end then takes the place of the last space.
+template <int perLine>
 class TextLines {
-public:
-    explicit TextLines(int perLine) : perLine_(perLine) {}
-    char* Separate(char* out) {
-        if (++column_ < perLine_) {
-            *out++ = ' ';
-            return out;
+protected:
+    // Writes count values with put(index, out), breaking the lines where they fall.
+    template <class PutOne>
+    char* PutLines(std::size_t count, char* out, PutOne put) {
+        std::size_t i = 0;
+        while (i < count) {
+            const std::size_t lineLeft = static_cast<std::size_t>(perLine - column_);
+            const std::size_t n = count - i < lineLeft ? count - i : lineLeft;
+            for (const std::size_t end = i + n; i < end; ++i)
+                out = put(i, out);
+            column_ += static_cast<int>(n);
+            if (column_ == perLine) {
+                column_ = 0;
+                out[-1] = '\r';
+                *out++ = '\n';
+            }
         }
-        column_ = 0;
-        *out++ = '\r';
-        *out++ = '\n';
         return out;
     }
-    char* EndRow(char* out) { return out; }
+
+public:
+    static constexpr std::size_t kPixelsPerUnit = 1;
 
 private:
-    int perLine_;
     int column_ = 0;
 };
 
-struct AsciiPbmPixels : TextLines {
-    explicit AsciiPbmPixels(std::int32_t threshold) : TextLines(34), threshold(threshold) {}
-    char* Put(const RgbPixel& pixel, char* out) {
-        *out++ = IsBlack(pixel, threshold) ? '1' : '0';
-        return Separate(out);
+struct AsciiPbmPixels : TextLines<34> {
+    static constexpr std::size_t kMaxBytes = 3;
+    explicit AsciiPbmPixels(std::int32_t threshold) : isBlack(threshold) {}
+    char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
+        return PutLines(count, out, [&](std::size_t i, char* o) {
+            o[0] = isBlack(pixels[i]) ? '1' : '0';
+            o[1] = ' ';
+            return o + 2;
+        });
     }
-    std::int32_t threshold;
+    BlackTest isBlack;
 };
 
-struct AsciiPgmPixels : TextLines {
-    AsciiPgmPixels() : TextLines(17) {}
-    char* Put(const RgbPixel& pixel, char* out) { return Separate(PutDecimal(out, GrayLevel(pixel))); }
+struct AsciiPgmPixels : TextLines<17> {
+    static constexpr std::size_t kMaxBytes = 5;
+    char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
+        return PutLines(count, out,
+                        [&](std::size_t i, char* o) { return PutDecimalAndSpace(o, GrayLevel(pixels[i])); });
+    }
 };
 
-struct AsciiPpmPixels : TextLines {
-    AsciiPpmPixels() : TextLines(5) {}
-    char* Put(const RgbPixel& pixel, char* out) {
-        out = PutDecimal(out, pixel.red);
-        *out++ = ' ';
-        out = PutDecimal(out, pixel.green);
-        *out++ = ' ';
-        out = PutDecimal(out, pixel.blue);
-        return Separate(out);
+struct AsciiPpmPixels : TextLines<5> {
+    static constexpr std::size_t kMaxBytes = 13;
+    char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
+        return PutLines(count, out, [&](std::size_t i, char* o) {
+            o = PutDecimalAndSpace(o, pixels[i].red);
+            o = PutDecimalAndSpace(o, pixels[i].green);
+            return PutDecimalAndSpace(o, pixels[i].blue);
+        });
     }
 };
 
 // Eight pixels a byte, the leftmost in the most significant bit; every row starts a new byte and
 // the bits past a row's last pixel are 0.
 struct BinaryPbmPixels {
-    explicit BinaryPbmPixels(std::int32_t threshold) : threshold(threshold) {}
-    char* Put(const RgbPixel& pixel, char* out) {
-        bits = static_cast<unsigned>(bits << 1 | (IsBlack(pixel, threshold) ? 1u : 0u));
-        if (++count == 8) {
-            *out++ = static_cast<char>(bits);
-            bits = 0;
-            count = 0;
+    static constexpr std::size_t kMaxBytes = 1;
+    static constexpr std::size_t kPixelsPerUnit = 8;
+    explicit BinaryPbmPixels(std::int32_t threshold) : isBlack(threshold) {}
+    char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
+        const std::size_t whole = count / 8;
+        for (std::size_t j = 0; j < whole; ++j, pixels += 8) {
+            unsigned byte = 0;
+            for (int k = 0; k < 8; ++k)
+                byte = byte << 1 | (isBlack(pixels[k]) ? 1u : 0u);
+            *out++ = static_cast<char>(byte);
+        }
+        // Only the row's last run leaves pixels over; they make the row's last byte.
+        const std::size_t rest = count % 8;
+        if (rest > 0) {
+            unsigned byte = 0;
+            for (std::size_t k = 0; k < rest; ++k)
+                byte = byte << 1 | (isBlack(pixels[k]) ? 1u : 0u);
+            *out++ = static_cast<char>(byte << (8 - rest));
         }
         return out;
     }
-    char* EndRow(char* out) {
-        if (count > 0) *out++ = static_cast<char>(bits << (8 - count));
-        bits = 0;
-        count = 0;
-        return out;
-    }
-    std::int32_t threshold;
-    unsigned bits = 0;
-    int count = 0;
+    BlackTest isBlack;
 };
 
 struct BinaryPgmPixels {
-    char* Put(const RgbPixel& pixel, char* out) {
-        *out++ = static_cast<char>(GrayLevel(pixel));
-        return out;
+    static constexpr std::size_t kMaxBytes = 1;
+    static constexpr std::size_t kPixelsPerUnit = 1;
+    char* PutRun(const RgbPixel* __restrict pixels, std::size_t count, char* __restrict out) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<char>(GrayLevel(pixels[i]));
+        return out + count;
     }
-    char* EndRow(char* out) { return out; }
 };
 
 struct BinaryPpmPixels {
-    char* Put(const RgbPixel& pixel, char* out) {
-        out[0] = static_cast<char>(pixel.red);
-        out[1] = static_cast<char>(pixel.green);
-        out[2] = static_cast<char>(pixel.blue);
-        return out + 3;
+    static constexpr std::size_t kMaxBytes = 3;
+    static constexpr std::size_t kPixelsPerUnit = 1;
+    char* PutRun(const RgbPixel* __restrict pixels, std::size_t count, char* __restrict out) {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[3 * i] = static_cast<char>(pixels[i].red);
+            out[3 * i + 1] = static_cast<char>(pixels[i].green);
+            out[3 * i + 2] = static_cast<char>(pixels[i].blue);
+        }
+        return out + 3 * count;
     }
-    char* EndRow(char* out) { return out; }
 };
 
 std::string Header(int format, const RgbImage& image) {
@@ -141,7 +179,8 @@ std::string Header(int format, const RgbImage& image) {
     return header;
 }
 
-// One pass over the pixels in image order, top row first.
+// One pass over the pixels in image order, top row first, in runs as long as the output buffer
+// has room for: the encoders' inner loops never stop to look at the buffer.
 template <class Pixels>
 int WritePnm(const char* path, int format, const RgbImage& image, Pixels pixels) {
     PnmOutput output(OutputPathFor(path, format));
@@ -152,11 +191,18 @@ int WritePnm(const char* path, int format, const RgbImage& image, Pixels pixels)
     char* out = output.Cursor();
     for (std::size_t y = 0; y < height; ++y) {
         const RgbPixel* row = image.pixels.get() + y * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            if (output.NeedsDrain(out)) out = output.Drain(out);
-            out = pixels.Put(row[x], out);
+        std::size_t x = 0;
+        while (x < width) {
+            std::size_t fit = output.Room(out) / Pixels::kMaxBytes;
+            fit -= fit % Pixels::kPixelsPerUnit;
+            if (fit == 0) {
+                out = output.Drain(out);
+                continue;
+            }
+            const std::size_t count = width - x < fit ? width - x : fit;
+            out = pixels.PutRun(row + x, count, out);
+            x += count;
         }
-        out = pixels.EndRow(out);
     }
     output.Done(out);
     return output.Finish();
