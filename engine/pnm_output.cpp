@@ -1,9 +1,10 @@
 #include "pnm_output.h"
 
 #include <cstring>
+#include <new>
 
-PnmOutput::PnmOutput(const std::string& name) : name_(name) {
-    if (name_.empty()) return;
+PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::nothrow) char[kCapacity]) {
+    if (name_.empty() || !buffer_) return;
     file_ = std::fopen(name_.c_str(), "wb");
     // Every write is already a whole buffer; a second buffer in the stream would only copy.
     if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -22,12 +23,12 @@ char* PnmOutput::Drain(char* cursor) {
 void PnmOutput::Append(const char* text) {
     const std::size_t length = std::strlen(text);
     if (used_ + length > kCapacity) Flush();
-    std::memcpy(buffer_ + used_, text, length);
+    std::memcpy(buffer_.get() + used_, text, length);
     used_ += length;
 }
 
 void PnmOutput::Flush() {
-    if (!failed_ && used_ > 0 && std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    if (!failed_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) failed_ = true;
     used_ = 0;
 }
 
