@@ -1,6 +1,7 @@
 #include "pixel_rows.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -37,45 +38,73 @@ bool ForEachRow(std::int32_t width, std::int32_t height, std::uint64_t dataBytes
 
 }  // namespace
 
-PixelBuffer Read1BitPixels(std::int32_t width, std::int32_t height, const Palette& palette, ByteSource& source) {
+// The pixels that each value of a byte stands for: copying them whole beats picking them out
+// bit by bit or nibble by nibble.
+template <int kPixels>
+struct PixelsOfByte {
+    RgbPixel pixels[256][kPixels];
+};
+
+PixelBuffer Read1BitPixels(std::int32_t width, std::int32_t height, const Palette& palette,
+                           ByteSource& source) {
     PixelBuffer pixels = AllocatePixels(width, height);
     if (!pixels) return pixels;
     const std::size_t w = static_cast<std::size_t>(width);
-    const RgbPixel colours[2] = {palette.entries[0], palette.entries[1]};
+    PixelsOfByte<8> table;
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned k = 0; k < 8; ++k)
+            table.pixels[b][k] = palette.entries[(b >> (7 - k)) & 1];
+    }
     ForEachRow(width, height, (static_cast<std::uint64_t>(width) + 7) / 8, 1, pixels.get(), source,
                [&](const std::uint8_t* bytes, std::size_t count, std::size_t first, RgbPixel* row) {
-                   std::size_t x = first * 8;
-                   for (std::size_t j = 0; j < count; ++j) {
-                       const unsigned b = bytes[j];
-                       const std::size_t end = x + 8 < w ? x + 8 : w;
-                       for (unsigned bit = 7; x < end; ++x, --bit) row[x] = colours[(b >> bit) & 1];
+                   // Bytes that lie wholly inside the row, then the one the row's end cuts.
+                   const std::size_t wholeEnd = w / 8;
+                   const std::size_t end = first + count;
+                   std::size_t j = first;
+                   for (; j < end && j < wholeEnd; ++j) {
+                       std::memcpy(row + 8 * j, table.pixels[bytes[j - first]], sizeof table.pixels[0]);
+                   }
+                   for (; j < end; ++j) {
+                       for (std::size_t x = 8 * j; x < w; ++x)
+                           row[x] = table.pixels[bytes[j - first]][x - 8 * j];
                    }
                });
     return pixels;
 }
 
-PixelBuffer Read4BitPixels(std::int32_t width, std::int32_t height, const Palette& palette, ByteSource& source) {
+PixelBuffer Read4BitPixels(std::int32_t width, std::int32_t height, const Palette& palette,
+                           ByteSource& source) {
     PixelBuffer pixels = AllocatePixels(width, height);
     if (!pixels) return pixels;
     const std::size_t w = static_cast<std::size_t>(width);
+    PixelsOfByte<2> table;
+    for (unsigned b = 0; b < 256; ++b) {
+        table.pixels[b][0] = palette.entries[b >> 4];
+        table.pixels[b][1] = palette.entries[b & 15];
+    }
     ForEachRow(width, height, (static_cast<std::uint64_t>(width) + 1) / 2, 1, pixels.get(), source,
                [&](const std::uint8_t* bytes, std::size_t count, std::size_t first, RgbPixel* row) {
-                   std::size_t x = first * 2;
-                   for (std::size_t j = 0; j < count; ++j, x += 2) {
-                       row[x] = palette.entries[bytes[j] >> 4];
-                       if (x + 1 < w) row[x + 1] = palette.entries[bytes[j] & 15];
+                   // Bytes that lie wholly inside the row, then the half one of an odd width.
+                   const std::size_t wholeEnd = w / 2;
+                   const std::size_t end = first + count;
+                   std::size_t j = first;
+                   for (; j < end && j < wholeEnd; ++j) {
+                       std::memcpy(row + 2 * j, table.pixels[bytes[j - first]], sizeof table.pixels[0]);
                    }
+                   if (j < end) row[2 * j] = table.pixels[bytes[j - first]][0];
                });
     return pixels;
 }
 
-PixelBuffer Read8BitPixels(std::int32_t width, std::int32_t height, const Palette& palette, ByteSource& source) {
+PixelBuffer Read8BitPixels(std::int32_t width, std::int32_t height, const Palette& palette,
+                           ByteSource& source) {
     PixelBuffer pixels = AllocatePixels(width, height);
     if (!pixels) return pixels;
     ForEachRow(width, height, static_cast<std::uint64_t>(width), 1, pixels.get(), source,
                [&](const std::uint8_t* bytes, std::size_t count, std::size_t first, RgbPixel* row) {
                    RgbPixel* out = row + first;
-                   for (std::size_t j = 0; j < count; ++j) out[j] = palette.entries[bytes[j]];
+                   for (std::size_t j = 0; j < count; ++j)
+                       out[j] = palette.entries[bytes[j]];
                });
     return pixels;
 }
