@@ -340,7 +340,8 @@ class Run:
                 during is not None and not unlike and len(visible) == 6 and
                 summary.region(*status) != self.idle_shot.region(*status) and
                 summary.region(*combo) != self.idle_shot.region(*combo),
-                'not on the screen during the conversion: %s (see batch.png, summary.png)' % ', '.join(unlike))
+                'not on the screen during the conversion: %s (see batch.png, summary.png)%s' % (', '.join(unlike),
+                '; no look showed any progress: did large.bmp convert in under 50 ms?' if stale == looks else ''))
         c.note('%d of %d looks during the batch still showed the idle status text: under Wine the progress '
                'text of the first file reaches the screen only after 50 ms without a wait for messages'
                % (stale, looks))
