@@ -4,8 +4,12 @@ namespace {
 
 // Paints a control now rather than when the message loop next runs: the batch blocks the loop
 // until its last file, so a change left to WM_PAINT would only show after the batch.
+// The zero wait dispatches nothing and returns at once; it lets a compositing window system
+// (Wine among them) put what was painted on the screen, which it otherwise does only when the
+// thread next waits for messages, long after the first file has converted.
 void RepaintNow(HWND control) {
     UpdateWindow(control);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
 }
 
 void Enable(HWND control, bool enabled) {
