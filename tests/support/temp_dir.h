@@ -11,15 +11,23 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 class TempDir {
 public:
+    // A folder no other test and no other test process uses: made anew, never an old one.
     TempDir() {
         static std::atomic<int> serial{0};
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("rastrel-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(path_);
+        const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+        const std::string base = "rastrel-test-" + std::to_string(getpid()) + "-" + std::to_string(stamp) + "-";
+        do {
+            path_ = std::filesystem::temp_directory_path() / (base + std::to_string(serial++));
+        } while (!std::filesystem::create_directory(path_));
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -37,7 +37,14 @@ private:
 #ifdef _WIN32
         const std::string unixName = UnixName();
         if (unixName.empty()) return false;
-        return std::system(("start /wait /unix /usr/bin/chattr " + flag + " \"" + unixName + "\" 2>nul").c_str()) == 0;
+        if (std::system(("start /unix /usr/bin/chattr " + flag + " \"" + unixName + "\" 2>nul").c_str()) != 0)
+            return false;
+        // start does not wait for a Linux program: wait for the attribute to show.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (CanWrite() != on) return true;
+            Sleep(25);
+        }
+        return false;
 #else
         if (geteuid() != 0) return false;
         return std::system(("chattr " + flag + " '" + path_ + "' 2>/dev/null").c_str()) == 0;
@@ -53,6 +60,24 @@ private:
     }
 
 #ifdef _WIN32
+    // Whether a file of that name can be opened for writing, or a file created in that folder;
+    // neither changes anything.
+    bool CanWrite() const {
+        const DWORD attributes = GetFileAttributesA(path_.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            HANDLE probe = CreateFileA((path_ + "\\unwritable-probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (probe == INVALID_HANDLE_VALUE) return false;
+            CloseHandle(probe);
+            return true;
+        }
+        HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(file);
+        return true;
+    }
+
     // The Linux name of a Windows path, when running under Wine; empty on Windows itself.
     std::string UnixName() const {
         using ToUnix = char*(__cdecl*)(const wchar_t*);
