@@ -1,5 +1,6 @@
 #include "pixel_rows.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -109,17 +110,51 @@ PixelBuffer Read8BitPixels(std::int32_t width, std::int32_t height, const Palett
     return pixels;
 }
 
+namespace {
+
+std::uint32_t LoadWord(const std::uint8_t* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Puts two channels, first and second, into the eight bytes at out.
+void StorePair(char* out, std::uint32_t first, std::uint32_t second) {
+    const std::uint64_t pair = first | static_cast<std::uint64_t>(second) << 32;
+    std::memcpy(out, &pair, sizeof pair);
+}
+
+// Blue, green, red bytes to pixels. On little-endian machines (every build so far) four pixels
+// go at a time: their 12 bytes as three words, their 12 channels as six pairs, a third of the
+// loads and half the stores of going channel by channel.
+void DecodeBgr(const std::uint8_t* bytes, std::size_t count, RgbPixel* out) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= count; i += 4, bytes += 12) {
+            const std::uint32_t w0 = LoadWord(bytes);      // b0 g0 r0 b1
+            const std::uint32_t w1 = LoadWord(bytes + 4);  // g1 r1 b2 g2
+            const std::uint32_t w2 = LoadWord(bytes + 8);  // r2 b3 g3 r3
+            char* o = reinterpret_cast<char*>(out + i);
+            StorePair(o, w0 >> 16 & 255, w0 >> 8 & 255);
+            StorePair(o + 8, w0 & 255, w1 >> 8 & 255);
+            StorePair(o + 16, w1 & 255, w0 >> 24);
+            StorePair(o + 24, w2 & 255, w1 >> 24);
+            StorePair(o + 32, w1 >> 16 & 255, w2 >> 24);
+            StorePair(o + 40, w2 >> 16 & 255, w2 >> 8 & 255);
+        }
+    }
+    for (; i < count; ++i, bytes += 3)
+        out[i] = RgbPixel{bytes[2], bytes[1], bytes[0]};
+}
+
+}  // namespace
+
 PixelBuffer Read24BitPixels(std::int32_t width, std::int32_t height, ByteSource& source) {
     PixelBuffer pixels = AllocatePixels(width, height);
     if (!pixels) return pixels;
     ForEachRow(width, height, static_cast<std::uint64_t>(width) * 3, 3, pixels.get(), source,
                [](const std::uint8_t* bytes, std::size_t count, std::size_t first, RgbPixel* row) {
-                   RgbPixel* out = row + first / 3;
-                   for (std::size_t j = 0; j < count; j += 3, ++out) {
-                       out->red = bytes[j + 2];
-                       out->green = bytes[j + 1];
-                       out->blue = bytes[j];
-                   }
+                   DecodeBgr(bytes, count / 3, row + first / 3);
                });
     return pixels;
 }
