@@ -18,6 +18,8 @@ VARIANTS = ["P6", "P5", "P4", "P3", "P2", "P1"]
 INPUTS = ["big24", "big8", "big4", "big1", "folder"]
 TOOLS = ["rastrel", "netpbm", "magick"]
 SUFFIX = {"P1": "pbm", "P2": "pgm", "P3": "ppm", "P4": "pbm", "P5": "pgm", "P6": "ppm"}
+PICTURE_BYTES = 6000 * 4000 * 12  # the 24-bit input held as 12-byte pixels
+TOUCH = ("memory", "fresh", "touch")
 MAGICK = "/usr/bin/convert"  # Debian's ImageMagick; /usr/local/bin/convert is something else
 NETPBM = "/usr/bin"
 
@@ -75,7 +77,13 @@ def run_round(cases, work, number):
     keys = list(cases)
     # Start each round with a different tool, so none always runs on the heels of the same one.
     shift = number % len(TOOLS)
-    keys.sort(key=lambda k: (INPUTS.index(k[0]), VARIANTS.index(k[1]), (TOOLS.index(k[2]) + shift) % len(TOOLS)))
+
+    def order(key):
+        if key == TOUCH:
+            return (-1, 0, 0)
+        return (INPUTS.index(key[0]), VARIANTS.index(key[1]), (TOOLS.index(key[2]) + shift) % len(TOOLS))
+
+    keys.sort(key=order)
     report = os.path.join(work, f"round{number}.json")
     # Every tool writes a new file, as for a bitmap converted the first time: replacing the
     # previous run's output would time the file system's truncation and its flush of replaced
@@ -101,6 +109,7 @@ def main():
     parser.add_argument("--rastrel", required=True, help="the rastrel-convert to time")
     parser.add_argument("--work", required=True, help="folder holding the inputs")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--touch", help="touch_memory, to time fresh memory for the big picture alone")
     parser.add_argument("--tools", default=",".join(TOOLS), help="comma-separated subset of " + ",".join(TOOLS))
     parser.add_argument("--inputs", default=",".join(INPUTS), help="comma-separated subset of " + ",".join(INPUTS))
     args = parser.parse_args()
@@ -115,6 +124,8 @@ def main():
                 if tool in tools:
                     cases[(input_name, variant, tool)] = command
 
+    if args.touch:
+        cases[TOUCH] = f"{args.touch} {PICTURE_BYTES}"
     times = {key: [] for key in cases}
     # Round 0 warms the page cache and every program's code; it is not counted.
     for number in range(args.rounds + 1):
@@ -146,9 +157,13 @@ def main():
                 line += f"   {best:<14}{ratio:>13.3f}{1 / ratio:>9.1f}x  {needed}x {'met' if met else 'MISSED'}"
             print(line)
 
+    if TOUCH in median:
+        print(f"\nFresh memory for a 6000 x 4000 picture alone ({PICTURE_BYTES} bytes from calloc, one write "
+              f"a page, freed): {median[TOUCH]:.1f} ms")
+
     if "rastrel" in tools and "big24" in inputs:
         source = os.path.join(args.work, "big24.bmp")
-        limit = (6000 * 4000 * 12 + 4 * 1024 * 1024) // 1024
+        limit = (PICTURE_BYTES + 4 * 1024 * 1024) // 1024
         print(f"\nPeak resident memory of rastrel-convert on big24 (GNU time), limit {limit} KiB "
               f"(12 bytes a pixel + 4 MiB):")
         for variant in VARIANTS:
