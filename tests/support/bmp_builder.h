@@ -21,7 +21,8 @@ struct BmpSpec {
 };
 
 inline void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    // Beyond the eighth byte a 64-bit value has only zeros (and a shift that far is undefined).
+    for (int i = 0; i < bytes; ++i) out.push_back(i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
 }
 
 inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec) {
