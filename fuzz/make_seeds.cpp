@@ -1,0 +1,136 @@
+// Writes the fuzzers' starting corpus into a folder: small bitmaps of every bit depth, row
+// width class (padding 0 to 3 bytes, partly used last bytes), header size, palette size and
+// pixel offset the reader honours, some cut short, and a few that it must refuse. Together with
+// the public test suite they start the fuzzers on every path of the reader.
+// Pictures whose outputs run past the writers' buffer go to BIG_FOLDER: too slow to fuzz (every
+// execution takes milliseconds), they are converted once per run instead, in every format.
+//   make_seeds FOLDER BIG_FOLDER
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bmp_builder.h"
+
+namespace {
+
+int written = 0;
+
+void Save(const std::string& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(folder + "/" + name + ".bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ++written;
+}
+
+// Row bytes that vary from pixel to pixel and from row to row.
+std::vector<std::vector<std::uint8_t>> Rows(int bits, int width, int height) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
+    std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (std::size_t j = 0; j < rowBytes; ++j)
+            rows[y].push_back(static_cast<std::uint8_t>(37 * j + 91 * y + 5));
+    return rows;
+}
+
+std::vector<RgbPixel> Palette(int entries) {
+    std::vector<RgbPixel> palette;
+    for (int i = 0; i < entries; ++i)
+        palette.push_back(RgbPixel{(i * 53) & 255, (i * 97) & 255, (255 - i) & 255});
+    return palette;
+}
+
+BmpSpec Spec(int bits, int width, int height) {
+    BmpSpec spec;
+    spec.bits = static_cast<std::uint16_t>(bits);
+    spec.width = width;
+    spec.height = height;
+    if (bits != 24) spec.palette = Palette(1 << bits);
+    spec.rows = Rows(bits, width, height);
+    return spec;
+}
+
+std::string Name(int bits, int width, int height, const char* what) {
+    return "b" + std::to_string(bits) + "-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+           what;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: make_seeds FOLDER BIG_FOLDER\n", stderr);
+        return 2;
+    }
+    const std::string folder = argv[1], bigFolder = argv[2];
+    for (int bits : {1, 4, 8, 24}) {
+        for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 17, 31, 32, 33}) {
+            for (int height : {1, 2, 3})
+                Save(folder, Name(bits, width, height, "plain"), BuildBmp(Spec(bits, width, height)));
+        }
+        const BmpSpec base = Spec(bits, 6, 3);
+        for (std::uint32_t headerSize : {40u, 52u, 56u, 64u, 108u, 124u}) {
+            BmpSpec spec = base;
+            spec.headerSize = headerSize;
+            Save(folder, Name(bits, 6, 3, ("header" + std::to_string(headerSize)).c_str()), BuildBmp(spec));
+        }
+        BmpSpec gap = base;
+        gap.gapBeforePixels = 7;
+        Save(folder, Name(bits, 6, 3, "gap"), BuildBmp(gap));
+        BmpSpec early = base;  // rows said to start inside the palette (or the header)
+        early.pixelOffset = 14 + 40 + 4 * static_cast<std::int64_t>(base.palette.size()) - 2;
+        Save(folder, Name(bits, 6, 3, "offset-inside"), BuildBmp(early));
+        BmpSpec rle = base;
+        rle.compression = bits == 4 ? 2 : 1;
+        Save(folder, Name(bits, 6, 3, "compressed"), BuildBmp(rle));
+        BmpSpec topDown = base;
+        topDown.height = -3;
+        Save(folder, Name(bits, 6, 3, "top-down"), BuildBmp(topDown));
+        if (bits != 24) {
+            for (std::uint32_t used : {1u, 2u, 3u, 1u << bits, (1u << bits) + 1}) {
+                BmpSpec spec = base;
+                spec.coloursUsed = used;
+                spec.palette = Palette(static_cast<int>(used <= (1u << bits) ? used : 1u << bits));
+                Save(folder, Name(bits, 6, 3, ("colours" + std::to_string(used)).c_str()), BuildBmp(spec));
+            }
+        }
+        const std::vector<std::uint8_t> whole = BuildBmp(Spec(bits, 9, 4));
+        for (std::size_t cut : {29u, 40u, 53u, 54u, 60u, 70u, 200u, 1078u, 1090u}) {
+            if (cut >= whole.size()) continue;
+            Save(folder, Name(bits, 9, 4, ("cut" + std::to_string(cut)).c_str()),
+                 std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+        }
+        BmpSpec huge = base;  // a tiny file that claims a big picture
+        huge.width = 16384;
+        huge.height = 16384;
+        Save(folder, Name(bits, 16384, 16384, "claimed"), BuildBmp(huge));
+    }
+    // Pictures whose outputs run past the writers' buffer (hundreds of KiB) in as few input bytes
+    // as possible: light colours, so that every text value takes three digits.
+    for (const auto& [bits, side] : {std::pair{1, 512}, std::pair{4, 360}, std::pair{8, 255}}) {
+        BmpSpec big = Spec(bits, side, side);
+        big.palette.assign(std::size_t{1} << bits, RgbPixel{255, 254, 253});
+        big.palette[0] = RgbPixel{128, 200, 100};
+        for (auto& row : big.rows)
+            for (auto& byte : row)
+                byte = byte % 7 == 0 ? 0 : 0xFF;
+        // The conversion fuzzer takes the format from the first byte (the unread signature):
+        // 'A' to 'F' give 1 to 6.
+        std::vector<std::uint8_t> file = BuildBmp(big);
+        for (char format = 'A'; format <= 'F'; ++format) {
+            file[0] = static_cast<std::uint8_t>(format);
+            Save(bigFolder, Name(bits, side, side, (std::string("past-the-buffer-") + format).c_str()), file);
+        }
+    }
+    BmpSpec wideBitCount = Spec(24, 3, 2);
+    wideBitCount.bits = 280;  // only the low byte is the bit count
+    Save(folder, "b280-3x2", BuildBmp(wideBitCount));
+    for (int bits : {0, 2, 16, 32}) {
+        BmpSpec spec = Spec(24, 3, 2);
+        spec.bits = static_cast<std::uint16_t>(bits);
+        Save(folder, Name(bits, 3, 2, "unread-depth"), BuildBmp(spec));
+    }
+    std::printf("%d seeds in %s and %s\n", written, folder.c_str(), bigFolder.c_str());
+    return 0;
+}

@@ -1,0 +1,18 @@
+// An input stream over bytes in memory, as the engine sees a file opened with "rb".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+struct StreamCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using UniqueStream = std::unique_ptr<std::FILE, StreamCloser>;
+
+// glibc's fmemopen refuses an empty buffer; an empty file is /dev/null.
+inline UniqueStream OpenMemory(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return UniqueStream(std::fopen("/dev/null", "rb"));
+    return UniqueStream(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
+}

@@ -1,0 +1,40 @@
+#!/bin/bash
+# The test command's fuzzing: builds the engine's two libFuzzer targets with clang 14, ASan and
+# UBSan (fuzz/), converts a few big pictures once with the conversion's checks, and runs both
+# targets side by side for SECONDS: the bitmap reader over raw bytes, and the whole conversion
+# of one file in a folder of its own, each checking its invariants. Fails
+# on any crash, sanitizer report, leak, timeout or memory exhaustion; the input that caused it
+# is kept under BUILD_DIR/artifacts. The corpus grows in BUILD_DIR from run to run.
+#   scripts/test-fuzz.sh BUILD_DIR SECONDS
+set -u
+[ $# -eq 2 ] || { echo "usage: scripts/test-fuzz.sh BUILD_DIR SECONDS"; exit 2; }
+cd "$(dirname "$0")/.."
+. scripts/fuzz-lib.sh "$1"
+seconds=$2
+
+fuzz_build_targets && fuzz_prepare_corpus || { echo "fuzz: build failed"; exit 1; }
+status=0
+fuzz_convert_big_pictures || status=1
+pids=()
+for target in "${fuzz_targets[@]}"; do
+    # shellcheck disable=SC2046
+    "$fuzz_build/$target" "${fuzz_options[@]}" -max_total_time="$seconds" \
+        -artifact_prefix="$fuzz_build/artifacts/$target-" $(fuzz_corpus_args "$target") \
+        >"$fuzz_build/logs/$target.log" 2>&1 &
+    pids+=($!)
+done
+for i in "${!pids[@]}"; do
+    target=${fuzz_targets[$i]}
+    log=$fuzz_build/logs/$target.log
+    if ! wait "${pids[$i]}"; then
+        status=1
+        echo "fuzz: $target FAILED (log: $log)"
+        fuzz_log_findings "$log" | head -40
+    elif fuzz_log_findings "$log" >/dev/null; then
+        status=1
+        echo "fuzz: $target reported a problem (log: $log)"
+        fuzz_log_findings "$log" | head -40
+    fi
+    fuzz_log_summary "$target" "$log"
+done
+exit $status
