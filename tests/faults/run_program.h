@@ -1,0 +1,63 @@
+// Starts another program (rastrel-convert) and waits for it, with its error output in a file
+// and its peak memory from the system's own accounting. Linux only.
+#pragma once
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+struct ProgramRun {
+    bool exited = false;  // false: it could not be started, or a signal ended it (a crash)
+    int status = -1;      // its exit status
+    long peakKiB = 0;     // the most memory it held at once (resident set), or this process's now
+};
+
+// As an ordinary user when the tests run as root, so that permission bits count for it too.
+inline std::vector<std::string> AsOrdinaryUserCommand(std::vector<std::string> command) {
+    if (geteuid() != 0) return command;
+    std::vector<std::string> wrapped{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    return wrapped;
+}
+
+// The child starts out as a view of this process's memory, so the system's peak for it counts
+// this process's peak too; resetting that to what this process holds now leaves the child's own.
+inline void ResetPeakMemory() {
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+inline ProgramRun RunProgram(const std::vector<std::string>& command, const std::string& errorFile) {
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ResetPeakMemory();
+    pid_t child;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) return run;
+    run.exited = WIFEXITED(status);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
