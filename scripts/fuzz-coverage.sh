@@ -8,6 +8,7 @@ set -u
 [ $# -eq 1 ] || { echo "usage: scripts/fuzz-coverage.sh BUILD_DIR"; exit 2; }
 cd "$(dirname "$0")/.."
 root=$(pwd)
+command -v llvm-cov-14 >/dev/null || { echo "llvm-cov-14 is missing: apt-get install llvm-14"; exit 1; }
 build=$(cd "$1" && pwd) || exit 1
 cov=$build/coverage
 cmake -S fuzz -B "$cov" -DCMAKE_CXX_COMPILER=clang++-14 -DRASTREL_FUZZ_COVERAGE=ON >/dev/null &&
