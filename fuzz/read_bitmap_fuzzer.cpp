@@ -50,8 +50,9 @@ void CheckPicture(const RgbImage& image, std::size_t fileSize) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // 4 Mi pixels (48 MiB) and less: about 10 ms at most under AddressSanitizer.
-    if (ClaimsCostlyPicture(data, size, 1u << 22)) return -1;
+    // 1 Mi pixels (12 MiB) and less: a few milliseconds at most under AddressSanitizer, and still
+    // rows far longer than the reader's buffer.
+    if (ClaimsCostlyPicture(data, size, 1u << 20)) return -1;
     UniqueStream stream = OpenMemory(data, size);
     if (!stream) Fail("cannot open the input in memory");
     const RgbImage image = ReadBitmap(stream.get());
