@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     const std::size_t bytes = std::strtoull(argv[1], nullptr, 10);
     auto* memory = static_cast<volatile char*>(std::calloc(bytes, 1));
     if (memory == nullptr) return 1;
-    for (std::size_t i = 0; i < bytes; i += 4096) memory[i] = 1;
+    for (std::size_t i = 0; i < bytes; i += 4096)
+        memory[i] = 1;
     std::free(const_cast<char*>(memory));
     return 0;
 }
