@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 #ifdef _WIN32
-#include <windows.h>
+#include "linux_host.h"
 #else
 #include <unistd.h>
 #endif
@@ -35,16 +35,8 @@ private:
     bool SetImmutable(bool on) {
         const std::string flag = on ? "+i" : "-i";
 #ifdef _WIN32
-        const std::string unixName = UnixName();
-        if (unixName.empty()) return false;
-        if (std::system(("start /unix /usr/bin/chattr " + flag + " \"" + unixName + "\" 2>nul").c_str()) != 0)
-            return false;
-        // start does not wait for a Linux program: wait for the attribute to show.
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            if (CanWrite() != on) return true;
-            Sleep(25);
-        }
-        return false;
+        const std::string linuxName = LinuxNameOf(path_);
+        return !linuxName.empty() && RunOnLinuxHost("chattr " + flag + " '" + linuxName + "' 2>/dev/null");
 #else
         if (geteuid() != 0) return false;
         return std::system(("chattr " + flag + " '" + path_ + "' 2>/dev/null").c_str()) == 0;
@@ -58,41 +50,6 @@ private:
         fs::permissions(path_, write, writable ? fs::perm_options::add : fs::perm_options::remove, error);
         if (error) ok_ = false;
     }
-
-#ifdef _WIN32
-    // Whether a file of that name can be opened for writing, or a file created in that folder;
-    // neither changes anything.
-    bool CanWrite() const {
-        const DWORD attributes = GetFileAttributesA(path_.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            HANDLE probe = CreateFileA((path_ + "\\unwritable-probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-            if (probe == INVALID_HANDLE_VALUE) return false;
-            CloseHandle(probe);
-            return true;
-        }
-        HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        CloseHandle(file);
-        return true;
-    }
-
-    // The Linux name of a Windows path, when running under Wine; empty on Windows itself.
-    std::string UnixName() const {
-        using ToUnix = char*(__cdecl*)(const wchar_t*);
-        auto toUnix = reinterpret_cast<ToUnix>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-        if (!toUnix) return std::string();
-        wchar_t wide[MAX_PATH];
-        if (MultiByteToWideChar(CP_ACP, 0, path_.c_str(), -1, wide, MAX_PATH) == 0) return std::string();
-        char* name = toUnix(wide);
-        if (!name) return std::string();
-        std::string result = name;
-        HeapFree(GetProcessHeap(), 0, name);
-        return result;
-    }
-#endif
 
     std::string path_;
     bool immutable_ = false;
