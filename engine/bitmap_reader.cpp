@@ -15,7 +15,8 @@ constexpr std::uint32_t kInfoHeaderSize = 40;  // the oldest Windows header; lat
 
 std::uint32_t Uint32At(const std::uint8_t* bytes, std::size_t offset) {
     return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
 // The fields Rastrel reads; every other header field is ignored.

@@ -9,7 +9,9 @@ namespace {
 constexpr std::uint64_t kMaxPixelBytes = 0xFFFFFFFFu;
 }  // namespace
 
-void PixelBufferRelease::operator()(RgbPixel* pixels) const { std::free(pixels); }
+void PixelBufferRelease::operator()(RgbPixel* pixels) const {
+    std::free(pixels);
+}
 
 PixelBuffer AllocatePixels(std::int32_t width, std::int32_t height) {
     if (width < 1 || height < 1) return PixelBuffer();

@@ -15,7 +15,10 @@ struct Palette {
 // rows that follow in source, bottom row first, each padded to a multiple of 4 bytes. Decoding
 // stops where the data ends; pixels not supplied in full stay black. The caller has checked that
 // width and height are at least 1.
-PixelBuffer Read1BitPixels(std::int32_t width, std::int32_t height, const Palette& palette, ByteSource& source);
-PixelBuffer Read4BitPixels(std::int32_t width, std::int32_t height, const Palette& palette, ByteSource& source);
-PixelBuffer Read8BitPixels(std::int32_t width, std::int32_t height, const Palette& palette, ByteSource& source);
+PixelBuffer Read1BitPixels(std::int32_t width, std::int32_t height, const Palette& palette,
+                           ByteSource& source);
+PixelBuffer Read4BitPixels(std::int32_t width, std::int32_t height, const Palette& palette,
+                           ByteSource& source);
+PixelBuffer Read8BitPixels(std::int32_t width, std::int32_t height, const Palette& palette,
+                           ByteSource& source);
 PixelBuffer Read24BitPixels(std::int32_t width, std::int32_t height, ByteSource& source);

@@ -8,10 +8,10 @@
 #include "image.h"
 
 // Defined for the formats 1 to 6.
-const char* FormatItem(int format);    // "P1" ... "P6", the format selector's item
-const char* FormatLabel(int format);   // the long label, e.g. "アスキーPGM(グレイスケール)"
-bool UsesThreshold(int format);        // true for the two PBM variants
-std::string StatusTextFor(int format); // the idle status text: the label and "に変換します"
+const char* FormatItem(int format);     // "P1" ... "P6", the format selector's item
+const char* FormatLabel(int format);    // the long label, e.g. "アスキーPGM(グレイスケール)"
+bool UsesThreshold(int format);         // true for the two PBM variants
+std::string StatusTextFor(int format);  // the idle status text: the label and "に変換します"
 
-const char* DropHintText();            // the main window's tooltip
-const char* ThresholdTipText();        // the tooltip of the threshold controls
+const char* DropHintText();      // the main window's tooltip
+const char* ThresholdTipText();  // the tooltip of the threshold controls

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(arg, "-f") == 0 || std::strcmp(arg, "-t") == 0) {
             if (i + 1 >= argc) return UsageError("missing value after ", arg);
             const char* value = argv[++i];
-            const bool ok = arg[1] == 'f' ? ParseFormat(value, options.format)
-                                          : ParseThreshold(value, options.threshold);
+            const bool ok =
+                arg[1] == 'f' ? ParseFormat(value, options.format) : ParseThreshold(value, options.threshold);
             if (!ok) return UsageError(arg[1] == 'f' ? "bad format: " : "bad threshold: ", value);
         } else {
             return UsageError("unknown option: ", arg);

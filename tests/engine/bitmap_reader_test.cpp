@@ -35,7 +35,8 @@ std::vector<std::vector<RgbPixel>> Rows(const RgbImage& image) {
 
 std::vector<RgbPixel> Grays(int count) {  // palette entries (i, i, i)
     std::vector<RgbPixel> palette;
-    for (int i = 0; i < count; ++i) palette.push_back(RgbPixel{i, i, i});
+    for (int i = 0; i < count; ++i)
+        palette.push_back(RgbPixel{i, i, i});
     return palette;
 }
 
@@ -80,11 +81,14 @@ TEST(BitmapReader, DecodesEveryBitDepthWithItsRowLayout) {
          {{kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kWhite},
           {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kWhite, kWhite, kWhite}}},
         {"1 bit takes its colours from the palette, white first",
-         Paletted(1, 3, {kWhite, kBlack}, {{0xA0}}), {{kBlack, kWhite, kBlack}}},
+         Paletted(1, 3, {kWhite, kBlack}, {{0xA0}}),
+         {{kBlack, kWhite, kBlack}}},
         {"1 bit, coloured palette", Paletted(1, 2, {kRed, kBlue}, {{0x40}}), {{kRed, kBlue}}},
         {"4 bit, width 3: high nibble first, the last low nibble dropped",
-         Paletted(4, 3, Grays(16), {{0x12, 0x3F}}), {{g1, g2, g3}}},
-        {"8 bit, width 5: rows of 8 bytes", Paletted(8, 5, Grays(256), {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}}),
+         Paletted(4, 3, Grays(16), {{0x12, 0x3F}}),
+         {{g1, g2, g3}}},
+        {"8 bit, width 5: rows of 8 bytes",
+         Paletted(8, 5, Grays(256), {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}}),
          {{g1, g2, g3, g4, g5}, {g5, g4, g3, g2, g1}}},
         {"24 bit, width 1", BmpSpec{}, {{kBlack}}},
         {"information header of 124 bytes", header124, {{g1, g2}}},
@@ -93,11 +97,13 @@ TEST(BitmapReader, DecodesEveryBitDepthWithItsRowLayout) {
         {"bytes between the palette and bfOffBits are skipped", gap, {{g5}}},
         {"bit count 280 reads as 24", bitCount280, {{kRed}}},
         {"24 bit with a palette", palette24, {{kRed}}},
-        {"index beyond the palette's entries is black", [] {
+        {"index beyond the palette's entries is black",
+         [] {
              BmpSpec s = Paletted(8, 2, {kRed, kGreen}, {{1, 7}});
              s.coloursUsed = 2;
              return s;
-         }(), {{kGreen, kBlack}}},
+         }(),
+         {{kGreen, kBlack}}},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,7 +205,8 @@ TEST(BitmapReader, RefusesWhatItCannotRead) {
         {"height 0", with([](BmpSpec& s) { s.height = 0; })},
         {"top-down (negative height)", with([](BmpSpec& s) { s.height = -1; })},
         {"bfOffBits inside the palette", with([](BmpSpec& s) { s.pixelOffset = 1077; })},
-        {"24 bit, bfOffBits inside the information header", [] {
+        {"24 bit, bfOffBits inside the information header",
+         [] {
              BmpSpec s;
              s.pixelOffset = 53;
              return BuildBmp(s);
@@ -229,7 +236,8 @@ TEST(PixelBuffer, RefusesBuffersBeyondTheLimitOfThe32BitProgram) {
     EXPECT_FALSE(AllocatePixels(5, -1));
     const PixelBuffer small = AllocatePixels(3, 2);
     ASSERT_TRUE(small);
-    for (int i = 0; i < 6; ++i) EXPECT_TRUE(small[i] == kBlack);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(small[i] == kBlack);
 }
 
 #ifndef _WIN32

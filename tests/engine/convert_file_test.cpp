@@ -16,8 +16,8 @@ namespace {
 
 // A 3 x 2 picture with gray levels on both sides of 128.
 std::vector<std::uint8_t> SampleBitmap() {
-    return Build24BitBmp({{{0, 0, 0}, {127, 127, 127}, {128, 128, 128}},
-                          {{129, 129, 129}, {255, 255, 255}, {200, 100, 50}}});
+    return Build24BitBmp(
+        {{{0, 0, 0}, {127, 127, 127}, {128, 128, 128}}, {{129, 129, 129}, {255, 255, 255}, {200, 100, 50}}});
 }
 
 // Calls ConvertFile and checks what it must never do whatever its result: change the caller's
@@ -52,7 +52,8 @@ TEST(ConvertFile, WritesTheChosenVariantBesideTheInput) {
 
 TEST(ConvertFile, BringsAThresholdOutOfRangeTo128) {
     const std::vector<std::uint8_t> at128 = ConvertedBytes(AsciiPbm, 128);
-    for (int threshold : {-1, 256, INT_MIN, INT_MAX}) EXPECT_EQ(ConvertedBytes(AsciiPbm, threshold), at128) << threshold;
+    for (int threshold : {-1, 256, INT_MIN, INT_MAX})
+        EXPECT_EQ(ConvertedBytes(AsciiPbm, threshold), at128) << threshold;
     EXPECT_EQ(ConvertedBytes(AsciiPbm, 0), Bytes("P1\r\n3 2\r\n1 0 0 0 0 0 "));
     EXPECT_EQ(ConvertedBytes(AsciiPbm, 255), Bytes("P1\r\n3 2\r\n1 1 1 1 1 1 "));
     EXPECT_EQ(ConvertedBytes(BinaryPbm, -5), ConvertedBytes(BinaryPbm, 128));
@@ -64,7 +65,8 @@ TEST(ConvertFile, IgnoresTheThresholdOutsidePbmAndFallsBackToAsciiPgm) {
         EXPECT_EQ(ConvertedBytes(format, 0), ConvertedBytes(format, 255));
     }
     const std::vector<std::uint8_t> p2 = ConvertedBytes(AsciiPgm, 128);
-    for (int format : {0, 7, -1, INT_MAX}) EXPECT_EQ(ConvertedBytes(format, 128), p2) << format;
+    for (int format : {0, 7, -1, INT_MAX})
+        EXPECT_EQ(ConvertedBytes(format, 128), p2) << format;
 }
 
 TEST(ConvertFile, ReadsAFileLaidOutLikeABitmapWithoutItsSignature) {
@@ -89,7 +91,8 @@ TEST(ConvertFile, FailsAndCreatesNothingForInputItCannotUse) {
     std::filesystem::create_directory(folder);
     for (const std::string& input : {text, rle, folder}) {
         SCOPED_TRACE(input);
-        for (int format = 1; format <= 6; ++format) EXPECT_EQ(Convert(input, format), 0);
+        for (int format = 1; format <= 6; ++format)
+            EXPECT_EQ(Convert(input, format), 0);
     }
     EXPECT_EQ(ConvertFile(dir.File("missing.bmp").c_str(), AsciiPgm, 128), 0);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.bmp", "notes.bmp", "rle.bmp"}));
@@ -147,7 +150,8 @@ TEST(ConvertFile, FailsWhenTheOutputCannotBeWritten) {
     {
         Unwritable readOnlyFolder(locked.Path().string());
         ASSERT_TRUE(readOnlyFolder.Ok());
-        for (int format = 1; format <= 6; ++format) EXPECT_EQ(Convert(lockedInput, format), 0);
+        for (int format = 1; format <= 6; ++format)
+            EXPECT_EQ(Convert(lockedInput, format), 0);
     }
     EXPECT_EQ(locked.Names(), std::vector<std::string>{"in.bmp"});
 #ifndef _WIN32

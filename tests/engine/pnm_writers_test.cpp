@@ -46,7 +46,8 @@ std::vector<std::uint8_t> Written(int format, const RgbImage& image, int thresho
 
 std::string Repeat(const std::string& text, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i) out += text;
+    for (int i = 0; i < times; ++i)
+        out += text;
     return out;
 }
 
@@ -55,9 +56,10 @@ TEST(GrayLevel, WeighsTheChannels60To117To23) {
         RgbPixel pixel;
         int gray;
     };
-    const Case cases[] = {{{255, 0, 0}, 76},  {{0, 255, 0}, 149}, {{0, 0, 255}, 29}, {{200, 100, 50}, 124},
-                          {{0, 0, 0}, 0},     {{255, 255, 255}, 255}, {{1, 1, 1}, 1}, {{77, 77, 77}, 77}};
-    for (const Case& c : cases) EXPECT_EQ(GrayLevel(c.pixel), c.gray) << c.pixel.red << c.pixel.green;
+    const Case cases[] = {{{255, 0, 0}, 76}, {{0, 255, 0}, 149},     {{0, 0, 255}, 29}, {{200, 100, 50}, 124},
+                          {{0, 0, 0}, 0},    {{255, 255, 255}, 255}, {{1, 1, 1}, 1},    {{77, 77, 77}, 77}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GrayLevel(c.pixel), c.gray) << c.pixel.red << c.pixel.green;
 }
 
 TEST(OutputPathFor, ReplacesTheLastThreeBytes) {
@@ -67,13 +69,20 @@ TEST(OutputPathFor, ReplacesTheLastThreeBytes) {
         const char* want;
     };
     const Case cases[] = {
-        {"C:\\images\\photo.bmp", 1, "C:\\images\\photo.pbm"}, {"C:\\images\\photo.bmp", 4, "C:\\images\\photo.pbm"},
-        {"C:\\images\\photo.bmp", 2, "C:\\images\\photo.pgm"}, {"C:\\images\\photo.bmp", 5, "C:\\images\\photo.pgm"},
-        {"C:\\images\\photo.bmp", 3, "C:\\images\\photo.ppm"}, {"C:\\images\\photo.bmp", 6, "C:\\images\\photo.ppm"},
-        {"D:\\A.BMP", 2, "D:\\A.pgm"},                         {"C:\\x\\photo.jpeg", 1, "C:\\x\\photo.jpbm"},
-        {"C:\\x\\a.bm", 1, "C:\\x\\apbm"},                     {"C:\\x\\image", 1, "C:\\x\\impbm"},
-        {"abc", 3, "ppm"},                                     {"a.bmp", 0, "a.pgm"},
-        {"a.bmp", 9, "a.pgm"},                                 {"ab", 2, ""},
+        {"C:\\images\\photo.bmp", 1, "C:\\images\\photo.pbm"},
+        {"C:\\images\\photo.bmp", 4, "C:\\images\\photo.pbm"},
+        {"C:\\images\\photo.bmp", 2, "C:\\images\\photo.pgm"},
+        {"C:\\images\\photo.bmp", 5, "C:\\images\\photo.pgm"},
+        {"C:\\images\\photo.bmp", 3, "C:\\images\\photo.ppm"},
+        {"C:\\images\\photo.bmp", 6, "C:\\images\\photo.ppm"},
+        {"D:\\A.BMP", 2, "D:\\A.pgm"},
+        {"C:\\x\\photo.jpeg", 1, "C:\\x\\photo.jpbm"},
+        {"C:\\x\\a.bm", 1, "C:\\x\\apbm"},
+        {"C:\\x\\image", 1, "C:\\x\\impbm"},
+        {"abc", 3, "ppm"},
+        {"a.bmp", 0, "a.pgm"},
+        {"a.bmp", 9, "a.pgm"},
+        {"ab", 2, ""},
         {"", 2, ""},
     };
     for (const Case& c : cases) {
@@ -95,7 +104,12 @@ struct BytesCase {
 TEST(PnmWriters, WriteExactlyTheseBytes) {
     const RgbPixel g10{10, 10, 10};
     const std::vector<BytesCase> cases = {
-        {"P1: 1 is black, each sample followed by a separator", 1, 2, 1, {kWhite, kBlack}, 128,
+        {"P1: 1 is black, each sample followed by a separator",
+         1,
+         2,
+         1,
+         {kWhite, kBlack},
+         128,
          "P1\r\n2 1\r\n0 1 "},
         {"P1: 34 samples a line, the file ends with the line end", 1, 34, 1,
          std::vector<RgbPixel>(34, kBlack), 128, "P1\r\n34 1\r\n" + Repeat("1 ", 33) + "1\r\n"},
@@ -103,28 +117,57 @@ TEST(PnmWriters, WriteExactlyTheseBytes) {
          "P1\r\n35 1\r\n" + Repeat("0 ", 33) + "0\r\n0 "},
         {"P1: lines run on across rows", 1, 20, 2, std::vector<RgbPixel>(40, kWhite), 128,
          "P1\r\n20 2\r\n" + Repeat("0 ", 33) + "0\r\n" + Repeat("0 ", 6)},
-        {"P1: gray equal to the threshold is black, one above is white", 1, 2, 1, {{100, 100, 100}, {101, 101, 101}},
-         100, "P1\r\n2 1\r\n1 0 "},
+        {"P1: gray equal to the threshold is black, one above is white",
+         1,
+         2,
+         1,
+         {{100, 100, 100}, {101, 101, 101}},
+         100,
+         "P1\r\n2 1\r\n1 0 "},
         {"P1: threshold 0 makes only gray 0 black", 1, 2, 1, {kBlack, {1, 1, 1}}, 0, "P1\r\n2 1\r\n1 0 "},
         {"P1: threshold 255 makes every pixel black", 1, 1, 1, {kWhite}, 255, "P1\r\n1 1\r\n1 "},
         {"P2: gray levels, 17 a line", 2, 18, 1, std::vector<RgbPixel>(18, {200, 100, 50}), 128,
          "P2\r\n18 1\r\n255\r\n" + Repeat("124 ", 16) + "124\r\n124 "},
         {"P2: no leading zeros", 2, 3, 1, {kBlack, g10, kWhite}, 128, "P2\r\n3 1\r\n255\r\n0 10 255 "},
-        {"P3: 5 pixels a line, the sixth followed by a space", 3, 3, 2,
-         {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {255, 0, 100}}, 128,
+        {"P3: 5 pixels a line, the sixth followed by a space",
+         3,
+         3,
+         2,
+         {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {255, 0, 100}},
+         128,
          "P3\r\n3 2\r\n255\r\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\r\n255 0 100 "},
         {"P4: white is 0", 4, 10, 2, std::vector<RgbPixel>(20, kWhite), 128,
          std::string("P4\n10 2\n\0\0\0\0", 12)},
         {"P4: black, the unused low bits 0", 4, 9, 1, std::vector<RgbPixel>(9, kBlack), 128,
          "P4\n9 1\n\xFF\x80"},
         {"P4: a row of 8 is one byte", 4, 8, 1, std::vector<RgbPixel>(8, kBlack), 128, "P4\n8 1\n\xFF"},
-        {"P4: every row starts a new byte", 4, 3, 2, {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}, 128,
+        {"P4: every row starts a new byte",
+         4,
+         3,
+         2,
+         {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite},
+         128,
          "P4\n3 2\n\xA0\x40"},
-        {"P4: bits in order, most significant first", 4, 8, 1,
-         {kBlack, kWhite, kWhite, kBlack, kWhite, kWhite, kWhite, kBlack}, 128, "P4\n8 1\n\x91"},
-        {"P5: one byte a pixel, no CR before LF bytes", 5, 3, 1, {g10, kBlack, {13, 13, 13}}, 128,
+        {"P4: bits in order, most significant first",
+         4,
+         8,
+         1,
+         {kBlack, kWhite, kWhite, kBlack, kWhite, kWhite, kWhite, kBlack},
+         128,
+         "P4\n8 1\n\x91"},
+        {"P5: one byte a pixel, no CR before LF bytes",
+         5,
+         3,
+         1,
+         {g10, kBlack, {13, 13, 13}},
+         128,
          std::string("P5\n3 1\n255\n\x0A\x00\x0D", 14)},
-        {"P6: red, green, blue", 6, 2, 1, {{10, 0, 255}, {13, 10, 26}}, 128,
+        {"P6: red, green, blue",
+         6,
+         2,
+         1,
+         {{10, 0, 255}, {13, 10, 26}},
+         128,
          std::string("P6\n2 1\n255\n\x0A\x00\xFF\x0D\x0A\x1A", 17)},
     };
     for (const BytesCase& c : cases) {
@@ -145,7 +188,8 @@ TEST(PnmWriters, AnEmptyImageGivesTheHeaderAlone) {
 TEST(PnmWriters, LargeImagesCrossTheBufferIntact) {
     // 640 x 480 of varied pixels: far more than one buffer of output in every variant.
     std::vector<RgbPixel> pixels;
-    for (int i = 0; i < 640 * 480; ++i) pixels.push_back({i % 256, (i / 256) % 256, (i * 7) % 256});
+    for (int i = 0; i < 640 * 480; ++i)
+        pixels.push_back({i % 256, (i / 256) % 256, (i * 7) % 256});
     const RgbImage image = MakeImage(640, 480, pixels);
     const std::vector<std::uint8_t> p2 = Written(2, image);
     const std::string head = "P2\r\n640 480\r\n255\r\n";
@@ -153,7 +197,8 @@ TEST(PnmWriters, LargeImagesCrossTheBufferIntact) {
     EXPECT_EQ(std::string(p2.begin(), p2.begin() + 18), head);
     // Rebuild the expected text the slow way.
     std::string want = head;
-    for (int i = 0; i < 640 * 480; ++i) want += std::to_string(GrayLevel(pixels[i])) + (i % 17 == 16 ? "\r\n" : " ");
+    for (int i = 0; i < 640 * 480; ++i)
+        want += std::to_string(GrayLevel(pixels[i])) + (i % 17 == 16 ? "\r\n" : " ");
     EXPECT_EQ(p2, Bytes(want));
     const std::vector<std::uint8_t> p6 = Written(6, image);
     ASSERT_EQ(p6.size(), 15 + 3u * 640 * 480);

@@ -22,13 +22,15 @@ struct BmpSpec {
 
 inline void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
     // Beyond the eighth byte a 64-bit value has only zeros (and a shift that far is undefined).
-    for (int i = 0; i < bytes; ++i) out.push_back(i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
 }
 
 inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec) {
-    const std::uint32_t paletteEnd = 14 + spec.headerSize + 4 * static_cast<std::uint32_t>(spec.palette.size());
-    const std::uint32_t offset =
-        spec.pixelOffset >= 0 ? static_cast<std::uint32_t>(spec.pixelOffset) : paletteEnd + spec.gapBeforePixels;
+    const std::uint32_t paletteEnd =
+        14 + spec.headerSize + 4 * static_cast<std::uint32_t>(spec.palette.size());
+    const std::uint32_t offset = spec.pixelOffset >= 0 ? static_cast<std::uint32_t>(spec.pixelOffset)
+                                                       : paletteEnd + spec.gapBeforePixels;
     std::vector<std::uint8_t> out{'B', 'M'};
     PutLe(out, 0, 4);  // bfSize: not read
     PutLe(out, 0, 4);

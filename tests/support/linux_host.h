@@ -16,7 +16,8 @@ inline std::string LinuxNameOf(const std::string& path) {
     auto toUnix = reinterpret_cast<ToUnix>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     wchar_t wide[MAX_PATH];
-    if (!toUnix || MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) == 0) return std::string();
+    if (!toUnix || MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) == 0)
+        return std::string();
     char* name = toUnix(wide);
     if (!name) return std::string();
     std::string result = name;
@@ -29,16 +30,16 @@ inline std::string LinuxNameOf(const std::string& path) {
 // the command leaves its exit code in a file, which is waited for.
 inline bool RunOnLinuxHost(const std::string& command) {
     static std::atomic<int> serial{0};
-    const std::string marker = "/tmp/rastrel-host-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(serial++);
+    const std::string marker =
+        "/tmp/rastrel-host-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
     const std::string markerWindows = "Z:" + [&] {
         std::string s = marker;
         for (char& c : s)
             if (c == '/') c = '\\';
         return s;
     }();
-    const std::string wrapped = "start /unix /bin/sh -c \"" + command + "; echo $? > '" + marker + ".tmp' && mv '" +
-                                marker + ".tmp' '" + marker + "'\"";
+    const std::string wrapped = "start /unix /bin/sh -c \"" + command + "; echo $? > '" + marker +
+                                ".tmp' && mv '" + marker + ".tmp' '" + marker + "'\"";
     if (std::system(wrapped.c_str()) != 0) return false;
     for (int attempt = 0; attempt < 500; ++attempt) {
         if (FILE* f = std::fopen(markerWindows.c_str(), "rb")) {

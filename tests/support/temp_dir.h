@@ -24,7 +24,8 @@ public:
     TempDir() {
         static std::atomic<int> serial{0};
         const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-        const std::string base = "rastrel-test-" + std::to_string(getpid()) + "-" + std::to_string(stamp) + "-";
+        const std::string base =
+            "rastrel-test-" + std::to_string(getpid()) + "-" + std::to_string(stamp) + "-";
         do {
             path_ = std::filesystem::temp_directory_path() / (base + std::to_string(serial++));
         } while (!std::filesystem::create_directory(path_));
@@ -42,8 +43,8 @@ public:
 
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         const std::string file = File(name);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
 
@@ -68,8 +69,12 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& file) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-inline std::vector<std::uint8_t> Bytes(const char* text, std::size_t length) { return Bytes(std::string(text, length)); }
+inline std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+inline std::vector<std::uint8_t> Bytes(const char* text, std::size_t length) {
+    return Bytes(std::string(text, length));
+}
 
 inline bool Exists(const std::string& file) {
     std::error_code error;
