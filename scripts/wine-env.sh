@@ -49,3 +49,7 @@ REG
     cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
     touch "$WINEPREFIX/.rastrel-ready"
 fi
+
+# One server for the whole run: otherwise it stops a few seconds after each program ends, and a
+# test starting just then meets a server that is going away ("Connection reset by peer").
+wineserver -p
