@@ -1,5 +1,9 @@
-// The engine's entry point: one bitmap file in, one PNM file beside it out.
+// The engine's entry points: one bitmap in, one PNM file out.
 #pragma once
+
+#include <cstdio>
+
+#include "conversion_outcome.h"
 
 // Converts the bitmap at path (NUL-terminated bytes, as the system names files) into the PNM
 // variant format (1 to 6; any other value means 2) beside it, the two PBM variants applying
@@ -7,3 +11,13 @@
 // completely, 0 otherwise; on 0 no output is left behind. Never changes the path it is given
 // and never writes to the input file.
 int ConvertFile(const char* path, int format, int threshold);
+
+// The same conversion into the file named output, telling why it failed or how much of the
+// picture the file held. Refuses an output that is the input itself, under any of its names.
+// Safe to call from several threads at once for different files.
+ConversionOutcome ConvertFileTo(const char* input, const char* output, int format, int threshold);
+
+// The same conversion from an open stream to an open stream, as a filter does: input is read
+// from its current position (binary mode), output receives the PNM bytes and is flushed but not
+// closed. On a failure some bytes may already have reached output.
+ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format, int threshold);

@@ -1,0 +1,45 @@
+// What became of one conversion: why it failed, or how much of the picture the file held.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Why a conversion failed; None when it succeeded.
+enum class ConversionFailure {
+    None,
+    NoOutputName,            // the input's name is shorter than the three bytes it replaces
+    CannotOpenInput,         // systemError says why
+    InputIsFolder,           // the name is a folder, not a file
+    EndsInsideHeaders,       // the file ends before its headers, palette or pixel offset do
+    UnsupportedHeader,       // detail: biSize, e.g. 12 for an OS/2 bitmap
+    UnsupportedBitCount,     // detail: bits per pixel, e.g. 16 or 32
+    Compressed,              // detail: biCompression (1 RLE8, 2 RLE4, 3 bit fields, 4 JPEG, 5 PNG)
+    BadWidth,                // detail: the width, 0 or negative
+    ZeroHeight,              //
+    TopDown,                 // a negative height: rows stored top row first
+    PixelsInsideHeaders,     // detail: bfOffBits, which points into the headers or the palette
+    NoPixelData,             // the file ends where its rows should begin
+    PictureTooBig,           // detail: width x height, beyond what the engine holds
+    ReadError,               // systemError says why
+    OutputIsInput,           // the output's name is the input file itself (also through a link)
+    CannotCreateOutput,      // systemError says why
+    WriteFailed,             // systemError says why (0 when the system did not say)
+};
+
+struct ConversionOutcome {
+    ConversionFailure failure = ConversionFailure::None;
+    std::int64_t detail = 0;
+    int systemError = 0;  // errno's value, where the system gave one
+    // Of a converted picture: its height and how many of its rows the file held in full. Fewer
+    // rows than the height means the file ended early and the rest of the picture is black.
+    std::int32_t height = 0;
+    std::int32_t rowsSupplied = 0;
+
+    bool Converted() const { return failure == ConversionFailure::None; }
+    bool EndedEarly() const { return Converted() && rowsSupplied < height; }
+};
+
+// A short English phrase for a failure, with its detail and the system's text where there is
+// one: "not a bitmap Rastrel reads: 32 bits per pixel", "cannot create the output: Permission
+// denied". Empty for None.
+std::string DescribeFailure(const ConversionOutcome& outcome);
