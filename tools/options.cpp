@@ -1,0 +1,236 @@
+#include "options.h"
+
+#include <cstddef>
+#include <string_view>
+
+const char kUsageText[] =
+    "usage: rastrel-convert [OPTION]... FILE...\n"
+    "       rastrel-convert [OPTION]... -  < BITMAP > PNM\n"
+    "Converts each bitmap FILE into a PNM file beside it (photo.bmp gives photo.pgm).\n"
+    "With - as the only FILE, reads a bitmap from standard input and writes the PNM file to\n"
+    "standard output.\n"
+    "  -f, --format=FORMAT      P1 to P6, or 1 to 6 (default P2):\n"
+    "                           P1 ASCII PBM, P2 ASCII PGM, P3 ASCII PPM,\n"
+    "                           P4 binary PBM, P5 binary PGM, P6 binary PPM\n"
+    "  -t, --threshold=N        0 to 255 (default 128): for P1 and P4, a pixel whose gray\n"
+    "                           level is at or below N is black\n"
+    "  -o, --output-dir=FOLDER  write the outputs into FOLDER (which must exist) instead of\n"
+    "                           beside their inputs\n"
+    "  -j, --jobs=N             convert N files at a time (default: one per processor);\n"
+    "                           the outputs and messages are the same for every N\n"
+    "  -q, --quiet              no warnings and no progress line; failures are still shown\n"
+    "      --help               show this text\n"
+    "      --version            show the version\n"
+    "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
+
+namespace {
+
+enum class OptionId { Format, Threshold, OutputFolder, Jobs, Quiet, Help, Version };
+
+struct OptionName {
+    char shortName;  // '\0': long form only
+    std::string_view longName;
+    bool takesValue;
+    OptionId id;
+};
+
+constexpr OptionName kOptions[] = {
+    {'f', "format", true, OptionId::Format},
+    {'t', "threshold", true, OptionId::Threshold},
+    {'o', "output-dir", true, OptionId::OutputFolder},
+    {'j', "jobs", true, OptionId::Jobs},
+    {'q', "quiet", false, OptionId::Quiet},
+    {'\0', "help", false, OptionId::Help},
+    {'\0', "version", false, OptionId::Version},
+};
+
+const OptionName* FindShort(char c) {
+    for (const OptionName& option : kOptions) {
+        if (option.shortName != '\0' && option.shortName == c) return &option;
+    }
+    return nullptr;
+}
+
+// The long option that name is, or the only one it begins; null when none or several match.
+const OptionName* FindLong(std::string_view name, bool& ambiguous) {
+    ambiguous = false;
+    const OptionName* found = nullptr;
+    for (const OptionName& option : kOptions) {
+        if (option.longName == name) return &option;
+        if (option.longName.substr(0, name.size()) == name) {
+            if (found) ambiguous = true;
+            found = &option;
+        }
+    }
+    return ambiguous ? nullptr : found;
+}
+
+// A decimal number of digits only, no sign; false when it is not one or exceeds limit.
+bool ParseBoundedNumber(std::string_view text, unsigned limit, unsigned& value) {
+    if (text.empty()) return false;
+    unsigned number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + static_cast<unsigned>(c - '0');
+        if (number > limit) return false;
+    }
+    value = number;
+    return true;
+}
+
+bool ParseFormat(std::string_view text, int& format) {
+    if (!text.empty() && (text[0] == 'P' || text[0] == 'p')) text.remove_prefix(1);
+    if (text.size() != 1 || text[0] < '1' || text[0] > '6') return false;
+    format = text[0] - '0';
+    return true;
+}
+
+class CommandParser {
+public:
+    CommandParser(const std::vector<CommandArgument>& arguments, unsigned defaultJobs)
+        : arguments_(arguments) {
+        result_.options.jobs = defaultJobs;
+    }
+
+    ParsedCommand Parse() {
+        bool optionsEnded = false;
+        for (next_ = 0; next_ < arguments_.size() && Going();) {
+            const CommandArgument& argument = arguments_[next_++];
+            const std::string& text = argument.bytes;
+            if (optionsEnded || text.size() < 2 || text[0] != '-') {
+                result_.options.files.push_back(argument);
+            } else if (text == "--") {
+                optionsEnded = true;
+            } else if (text[1] == '-') {
+                ParseLong(std::string_view(text).substr(2));
+            } else {
+                ParseShortCluster(std::string_view(text).substr(1));
+            }
+        }
+        if (Going()) CheckFiles();
+        return result_;
+    }
+
+private:
+    bool Going() const { return result_.kind == CommandKind::Convert; }
+
+    void Fail(std::string message) {
+        result_.kind = CommandKind::UsageError;
+        result_.error = std::move(message);
+    }
+
+    // "--name" or "--name=value"; the value may also be the next argument.
+    void ParseLong(std::string_view body) {
+        const std::size_t equals = body.find('=');
+        const std::string_view name = body.substr(0, equals);
+        bool ambiguous = false;
+        const OptionName* option = FindLong(name, ambiguous);
+        if (!option) {
+            Fail((ambiguous ? "ambiguous option: --" : "unknown option: --") + std::string(name));
+            return;
+        }
+        const std::string shown = "--" + std::string(option->longName);
+        if (!option->takesValue) {
+            if (equals != std::string_view::npos) return Fail("option " + shown + " takes no value");
+            return Apply(*option, shown, {});
+        }
+        if (equals != std::string_view::npos)
+            return Apply(*option, shown, MakeValue(body.substr(equals + 1)));
+        if (next_ >= arguments_.size()) return Fail("option " + shown + " needs a value");
+        Apply(*option, shown, arguments_[next_++]);
+    }
+
+    // "-q", "-qfP4", "-f P4": flags may share one argument; a value is the rest of the argument
+    // or else the next one.
+    void ParseShortCluster(std::string_view letters) {
+        for (std::size_t i = 0; i < letters.size() && Going(); ++i) {
+            const OptionName* option = FindShort(letters[i]);
+            const std::string shown{'-', letters[i]};
+            if (!option) return Fail("unknown option: " + shown);
+            if (!option->takesValue) {
+                Apply(*option, shown, {});
+                continue;
+            }
+            if (i + 1 < letters.size()) return Apply(*option, shown, MakeValue(letters.substr(i + 1)));
+            if (next_ >= arguments_.size()) return Fail("option " + shown + " needs a value");
+            return Apply(*option, shown, arguments_[next_++]);
+        }
+    }
+
+    // A value glued to its option lies in the same argument, so it is as exact as that one.
+    CommandArgument MakeValue(std::string_view bytes) const {
+        return {std::string(bytes), arguments_[next_ - 1].exact};
+    }
+
+    void Apply(const OptionName& option, const std::string& shown, const CommandArgument& value) {
+        ConvertOptions& options = result_.options;
+        const std::string& text = value.bytes;
+        unsigned number = 0;
+        switch (option.id) {
+            case OptionId::Format:
+                if (!ParseFormat(text, options.format))
+                    Fail("bad format for " + shown + ": '" + text + "' (P1 to P6, or 1 to 6)");
+                break;
+            case OptionId::Threshold:
+                if (ParseBoundedNumber(text, 255, number)) {
+                    options.threshold = static_cast<int>(number);
+                } else {
+                    Fail("bad threshold for " + shown + ": '" + text + "' (0 to 255)");
+                }
+                break;
+            case OptionId::Jobs:
+                if (ParseBoundedNumber(text, kMaxJobs, number) && number >= 1) {
+                    options.jobs = number;
+                } else {
+                    Fail("bad number of jobs for " + shown + ": '" + text + "' (1 to " +
+                         std::to_string(kMaxJobs) + ")");
+                }
+                break;
+            case OptionId::OutputFolder:
+                if (text.empty()) {
+                    Fail("option " + shown + " needs a folder name");
+                } else if (!value.exact) {
+                    Fail("the folder name for " + shown +
+                         " cannot be written in the system code page: " + text);
+                } else {
+                    options.outputFolder = text;
+                }
+                break;
+            case OptionId::Quiet:
+                options.quiet = true;
+                break;
+            case OptionId::Help:
+                result_.kind = CommandKind::ShowHelp;
+                break;
+            case OptionId::Version:
+                result_.kind = CommandKind::ShowVersion;
+                break;
+        }
+    }
+
+    void CheckFiles() {
+        const ConvertOptions& options = result_.options;
+        if (options.files.empty()) return Fail("no file given");
+        bool standardInput = false;
+        for (const CommandArgument& file : options.files)
+            standardInput = standardInput || file.bytes == "-";
+        if (standardInput && options.files.size() > 1)
+            return Fail("- (standard input) must be the only FILE");
+        if (standardInput && !options.outputFolder.empty())
+            return Fail("-o cannot be used with - (the output goes to standard output)");
+    }
+
+    const std::vector<CommandArgument>& arguments_;
+    std::size_t next_ = 0;
+    ParsedCommand result_;
+};
+
+}  // namespace
+
+ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsigned defaultJobs) {
+    return CommandParser(arguments, defaultJobs).Parse();
+}
+
+bool ReadsStandardInput(const ConvertOptions& options) {
+    return options.files.size() == 1 && options.files.front().bytes == "-";
+}

@@ -1,0 +1,38 @@
+// The companion's command line, read into settings: GNU conventions (options and files in any
+// order, short options glued to their values, "--" ending the options, unique prefixes of long
+// options).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "command_arguments.h"
+
+struct ConvertOptions {
+    int format = 2;            // 1 to 6, the digit of the PNM magic number
+    int threshold = 128;       // 0 to 255, for P1 and P4
+    std::string outputFolder;  // empty: every output lies beside its input
+    unsigned jobs = 1;
+    bool quiet = false;                  // no warnings and no progress; failures are still reported
+    std::vector<CommandArgument> files;  // "-" alone: standard input to standard output
+};
+
+enum class CommandKind { Convert, ShowHelp, ShowVersion, UsageError };
+
+struct ParsedCommand {
+    CommandKind kind = CommandKind::Convert;
+    ConvertOptions options;
+    std::string error;  // for UsageError: what is wrong, one line without the program's name
+};
+
+// Reads the arguments after the program's name; defaultJobs is what -j is when not given.
+ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsigned defaultJobs);
+
+// Whether the files are the single "-" that makes the program a filter.
+bool ReadsStandardInput(const ConvertOptions& options);
+
+// Most worker threads -j takes: far more than any machine's processors, and few enough that a
+// typing slip cannot ask for millions of threads.
+constexpr unsigned kMaxJobs = 1024;
+
+extern const char kUsageText[];
