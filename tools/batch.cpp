@@ -1,0 +1,48 @@
+#include "batch.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+void RunInOrder(std::size_t count, unsigned jobs, const OrderedRun& run) {
+    if (jobs <= 1 || count <= 1) {
+        for (std::size_t index = 0; index < count; ++index) {
+            run.waiting(index);
+            run.deliver(index, run.convert(index));
+        }
+        return;
+    }
+
+    std::atomic<std::size_t> nextIndex{0};
+    std::mutex doneMutex;
+    std::condition_variable reportDone;
+    std::vector<std::optional<FileReport>> done(count);  // guarded by doneMutex
+    auto work = [&] {
+        for (std::size_t index; (index = nextIndex++) < count;) {
+            FileReport report = run.convert(index);
+            {
+                const std::lock_guard<std::mutex> lock(doneMutex);
+                done[index] = std::move(report);
+            }
+            reportDone.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    const std::size_t threads = jobs < count ? jobs : count;
+    for (std::size_t i = 0; i < threads; ++i)
+        workers.emplace_back(work);
+
+    for (std::size_t index = 0; index < count; ++index) {
+        run.waiting(index);
+        FileReport report;
+        {
+            std::unique_lock<std::mutex> lock(doneMutex);
+            reportDone.wait(lock, [&] { return done[index].has_value(); });
+            report = std::move(*done[index]);
+            done[index].reset();
+        }
+        run.deliver(index, report);
+    }
+}
