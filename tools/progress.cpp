@@ -1,0 +1,135 @@
+#include "progress.h"
+
+#include <cstdlib>
+#include <cwchar>
+#include <vector>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct Character {
+    std::size_t bytes;
+    int columns;
+};
+
+// text split into characters, each with the columns it takes on a terminal.
+std::vector<Character> Characters(const std::string& text) {
+    std::vector<Character> characters;
+#ifdef _WIN32
+    // In the system code page a double-byte character is as wide as two single-byte ones.
+    for (std::size_t i = 0; i < text.size();) {
+        const bool twoBytes = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size();
+        characters.push_back(twoBytes ? Character{2, 2} : Character{1, 1});
+        i += twoBytes ? 2 : 1;
+    }
+#else
+    std::mbstate_t state{};
+    for (std::size_t i = 0; i < text.size();) {
+        wchar_t wide = 0;
+        const std::size_t length = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
+        if (length == 0 || length > text.size() - i) {
+            // Not a character of the locale (the "C" locale, or stray bytes): one UTF-8 sequence,
+            // or one byte, of one column.
+            state = std::mbstate_t{};
+            std::size_t sequence = 1;
+            while (i + sequence < text.size() &&
+                   (static_cast<unsigned char>(text[i + sequence]) & 0xC0) == 0x80)
+                ++sequence;
+            characters.push_back({sequence, 1});
+            i += sequence;
+            continue;
+        }
+        const int width = wcwidth(wide);
+        characters.push_back({length, width < 0 ? 1 : width});
+        i += length;
+    }
+#endif
+    return characters;
+}
+
+}  // namespace
+
+std::string FitToColumns(const std::string& text, int columns) {
+    const std::vector<Character> characters = Characters(text);
+    int total = 0;
+    for (const Character& c : characters)
+        total += c.columns;
+    if (total <= columns) return text;
+
+    const std::string ellipsis = "...";
+    const int room = columns - static_cast<int>(ellipsis.size());
+    if (room < 0) return "";
+    // Keep characters from the end while they fit.
+    std::size_t keptBytes = 0;
+    int keptColumns = 0;
+    for (auto c = characters.rbegin(); c != characters.rend() && keptColumns + c->columns <= room; ++c) {
+        keptBytes += c->bytes;
+        keptColumns += c->columns;
+    }
+    return ellipsis + text.substr(text.size() - keptBytes);
+}
+
+TerminalTraits StandardErrorTraits() {
+    TerminalTraits traits;
+#ifdef _WIN32
+    // A console, not merely a character device: _isatty is true for NUL as well.
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return traits;
+    traits.isTerminal = true;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(console, &info))
+        traits.columns = info.srWindow.Right - info.srWindow.Left + 1;
+    traits.understandsEscapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                                SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+#else
+    if (!isatty(STDERR_FILENO)) return traits;
+    traits.isTerminal = true;
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        traits.columns = size.ws_col;
+    } else if (const char* columns = std::getenv("COLUMNS")) {
+        const int value = std::atoi(columns);
+        if (value > 0) traits.columns = value;
+    }
+#endif
+    return traits;
+}
+
+ProgressLine::ProgressLine(std::FILE* stream, const TerminalTraits& traits, bool enabled)
+    : stream_(stream), traits_(traits), enabled_(enabled && traits.isTerminal) {}
+
+void ProgressLine::Show(std::size_t number, std::size_t total, const std::string& name) {
+    if (!enabled_) return;
+    Clear();
+    const std::string prefix = "file " + std::to_string(number) + " of " + std::to_string(total) + ": ";
+    // One column short of the width: the cursor then never reaches the last column.
+    const int columns = traits_.columns - 1;
+    const std::string line = static_cast<int>(prefix.size()) <= columns
+                                 ? prefix + FitToColumns(name, columns - static_cast<int>(prefix.size()))
+                                 : FitToColumns(prefix, columns);
+    std::fputs(line.c_str(), stream_);
+    std::fflush(stream_);
+    showing_ = true;
+}
+
+void ProgressLine::Clear() {
+    if (!showing_) return;
+    if (traits_.understandsEscapes) {
+        std::fputs("\r\033[K", stream_);
+    } else {
+        const int blanks = traits_.columns > 1 ? traits_.columns - 1 : 0;
+        std::fprintf(stream_, "\r%*s\r", blanks, "");
+    }
+    std::fflush(stream_);
+    showing_ = false;
+}
