@@ -1,107 +1,99 @@
 // rastrel-convert: the converter's engine on the command line, for scripts and for many files.
+#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
+#include <thread>
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
 #endif
 
+#include "batch.h"
+#include "command_arguments.h"
+#include "conversion_plan.h"
 #include "convert_file.h"
+#include "options.h"
+#include "output_names.h"
+#include "progress.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: rastrel-convert [-f FORMAT] [-t THRESHOLD] FILE...\n"
-    "Converts each bitmap FILE into a PNM file beside it (photo.bmp gives photo.pgm).\n"
-    "  -f FORMAT     P1 to P6, or 1 to 6 (default P2):\n"
-    "                P1 ASCII PBM, P2 ASCII PGM, P3 ASCII PPM, P4 binary PBM, P5 binary PGM, P6 binary PPM\n"
-    "  -t THRESHOLD  0 to 255 (default 128): for P1 and P4, a pixel whose gray level is at or\n"
-    "                below it is black\n"
-    "  --help        show this text\n"
-    "  --version     show the version\n"
-    "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
-
-struct Options {
-    int format = 2;
-    int threshold = 128;
-    std::vector<const char*> files;
-};
-
-bool ParseFormat(const char* text, int& format) {
-    if (text[0] == 'P' || text[0] == 'p') ++text;
-    if (text[0] >= '1' && text[0] <= '6' && text[1] == '\0') {
-        format = text[0] - '0';
-        return true;
-    }
-    return false;
-}
-
-bool ParseThreshold(const char* text, int& threshold) {
-    if (text[0] == '\0' || std::strlen(text) > 3) return false;
-    int value = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return false;
-        value = value * 10 + (*c - '0');
-    }
-    if (value > 255) return false;
-    threshold = value;
-    return true;
-}
-
-int UsageError(const char* message, const char* argument) {
-    std::fprintf(stderr, "rastrel-convert: %s%s\n%s", message, argument, kUsage);
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "rastrel-convert: %s\nTry 'rastrel-convert --help'.\n", message.c_str());
     return 2;
+}
+
+void PrintLines(const FileReport& report) {
+    for (const std::string& line : report.lines)
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int Summarise(std::size_t converted, std::size_t total) {
+    std::fprintf(stderr, "converted %zu of %zu files\n", converted, total);
+    return converted == total ? 0 : 1;
+}
+
+// "-": a filter from standard input to standard output.
+int ConvertStandardStreams(const ConvertOptions& options) {
+#ifdef _WIN32
+    // Text mode would turn the bitmap's CR LF bytes into LF and a 0x1A into the end of the file,
+    // and add CR before every LF of the output.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    const ConversionOutcome outcome = ConvertStream(stdin, stdout, options.format, options.threshold);
+    const FileReport report = ReportOutcome("-", outcome, options.quiet);
+    PrintLines(report);
+    return Summarise(report.converted ? 1 : 0, 1);
+}
+
+int ConvertFiles(const ConvertOptions& options) {
+    const std::vector<PlannedFile> plan = PlanConversions(options);
+    ProgressLine progress(stderr, StandardErrorTraits(), !options.quiet);
+    std::size_t converted = 0;
+    OrderedRun run;
+    run.convert = [&](std::size_t index) { return ConvertPlannedFile(plan[index], options); };
+    run.waiting = [&](std::size_t index) { progress.Show(index + 1, plan.size(), plan[index].input); };
+    run.deliver = [&](std::size_t, const FileReport& report) {
+        if (!report.lines.empty()) progress.Clear();
+        PrintLines(report);
+        if (report.converted) ++converted;
+    };
+    RunInOrder(plan.size(), options.jobs, run);
+    progress.Clear();
+    return Summarise(converted, plan.size());
+}
+
+unsigned DefaultJobs() {
+    const unsigned processors = std::thread::hardware_concurrency();  // 0 when unknown
+    if (processors < 1) return 1;
+    return processors < kMaxJobs ? processors : kMaxJobs;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            options.files.push_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (std::strcmp(arg, "--help") == 0) {
-            std::fputs(kUsage, stdout);
+#ifndef _WIN32
+    // The locale's encoding tells the progress line how wide a name is on the terminal.
+    std::setlocale(LC_CTYPE, "");
+#endif
+    const ParsedCommand command = ParseCommand(CommandArguments(argc, argv), DefaultJobs());
+    const ConvertOptions& options = command.options;
+    switch (command.kind) {
+        case CommandKind::ShowHelp:
+            std::fputs(kUsageText, stdout);
             return 0;
-        } else if (std::strcmp(arg, "--version") == 0) {
+        case CommandKind::ShowVersion:
             std::puts("rastrel-convert 1.00");
             return 0;
-        } else if (std::strcmp(arg, "-f") == 0 || std::strcmp(arg, "-t") == 0) {
-            if (i + 1 >= argc) return UsageError("missing value after ", arg);
-            const char* value = argv[++i];
-            const bool ok =
-                arg[1] == 'f' ? ParseFormat(value, options.format) : ParseThreshold(value, options.threshold);
-            if (!ok) return UsageError(arg[1] == 'f' ? "bad format: " : "bad threshold: ", value);
-        } else {
-            return UsageError("unknown option: ", arg);
-        }
+        case CommandKind::UsageError:
+            return UsageError(command.error);
+        case CommandKind::Convert:
+            break;
     }
-    if (options.files.empty()) return UsageError("no file given", "");
-
-    const bool showProgress = isatty(fileno(stderr)) != 0;
-    const std::size_t total = options.files.size();
-    std::size_t converted = 0;
-    for (std::size_t n = 0; n < total; ++n) {
-        const char* file = options.files[n];
-        if (showProgress) std::fprintf(stderr, "\r\033[Kfile %zu of %zu: %s", n + 1, total, file);
-        if (ConvertFile(file, options.format, options.threshold) == 1) {
-            ++converted;
-        } else {
-            if (showProgress) std::fputs("\r\033[K", stderr);
-            std::fprintf(stderr, "rastrel-convert: cannot convert %s\n", file);
-        }
-    }
-    if (showProgress) std::fputs("\r\033[K", stderr);
-    std::fprintf(stderr, "converted %zu of %zu files\n", converted, total);
-    return converted == total ? 0 : 1;
+    if (ReadsStandardInput(options)) return ConvertStandardStreams(options);
+    // A missing folder would fail every file alike; saying so once is clearer.
+    if (!options.outputFolder.empty() && !IsFolder(options.outputFolder))
+        return UsageError("there is no folder named " + options.outputFolder + " (for -o)");
+    return ConvertFiles(options);
 }
