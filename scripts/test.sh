@@ -7,7 +7,12 @@
 #   windows     the cross-built tests under Wine: engine, front end, the window in-process
 #   e2e         the real Rastrel.exe in Xvfb: files dropped from outside, boxes answered
 # Usage: scripts/test.sh [STAGE...]   (default: all stages, in that order)
+#        scripts/test.sh --help        (this text; nothing is installed or built)
 set -u
+if [ "${1:-}" = -h ] || [ "${1:-}" = --help ]; then
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
