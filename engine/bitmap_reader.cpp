@@ -1,107 +1,70 @@
-// A bitmap file is a 14-byte file header, an information header of biSize bytes (40 or more), a
-// palette of 4-byte entries (blue, green, red, unused) for 1, 4 and 8 bits per pixel, and the
-// pixel rows from bfOffBits on, bottom row first. Only uncompressed files are read.
 #include "bitmap_reader.h"
 
-#include <cstdint>
-
-#include "byte_source.h"
-#include "pixel_rows.h"
+#include "row_decoder.h"
 
 namespace {
 
-constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;  // the oldest Windows header; later ones extend it
+// Bytes handed to the decoder at a time: within the source's buffer, and a multiple of 24 so
+// that every run starts on a pixel that begins a byte (a multiple of 8 pixels at any depth).
+constexpr std::size_t kRun = 2688 * 24;
+static_assert(kRun <= ByteSource::kCapacity);
 
-std::uint32_t Uint32At(const std::uint8_t* bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
-
-// The fields Rastrel reads; every other header field is ignored.
-struct BitmapHeader {
-    std::uint32_t pixelOffset;  // bfOffBits
-    std::uint32_t headerSize;   // biSize
-    std::int32_t width;         // biWidth
-    std::int32_t height;        // biHeight; negative for top-down files, which are refused
-    unsigned bitCount;          // low byte of biBitCount
-    std::uint32_t compression;  // biCompression
-    std::uint32_t coloursUsed;  // biClrUsed
-};
-
-bool ReadHeader(ByteSource& source, BitmapHeader& header) {
-    std::uint8_t bytes[kFileHeaderSize + kInfoHeaderSize];
-    if (!source.Read(bytes, sizeof bytes)) return false;
-    header.pixelOffset = Uint32At(bytes, 10);
-    header.headerSize = Uint32At(bytes, 14);
-    header.width = static_cast<std::int32_t>(Uint32At(bytes, 18));
-    header.height = static_cast<std::int32_t>(Uint32At(bytes, 22));
-    header.bitCount = bytes[28];
-    header.compression = Uint32At(bytes, 30);
-    header.coloursUsed = Uint32At(bytes, 46);
-    return true;
-}
-
-bool IsReadable(const BitmapHeader& header) {
-    const unsigned bits = header.bitCount;
-    return header.headerSize >= kInfoHeaderSize && (bits == 1 || bits == 4 || bits == 8 || bits == 24) &&
-           header.compression == 0 && header.width >= 1 && header.height >= 1;
-}
-
-// A file may list fewer colours than its bit count allows; 0, or a count beyond that, means all.
-std::uint32_t PaletteEntries(const BitmapHeader& header) {
-    if (header.bitCount == 24) return 0;
-    const std::uint32_t full = 1u << header.bitCount;
-    return header.coloursUsed >= 1 && header.coloursUsed <= full ? header.coloursUsed : full;
-}
-
-bool ReadPalette(ByteSource& source, std::uint32_t entries, Palette& palette) {
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        std::uint8_t quad[4];
-        if (!source.Read(quad, sizeof quad)) return false;
-        palette.entries[i] = RgbPixel{quad[2], quad[1], quad[0]};
+// Fills pixels from the rows in source, bottom row first, and returns how many rows the file held
+// whole; decoding stops where the data ends, and every pixel not supplied in full stays black.
+std::int32_t DecodeRows(const BitmapLayout& layout, ByteSource& source, RgbPixel* pixels) {
+    const RowDecoder decoder(layout);
+    const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
+    const std::uint64_t padding = layout.rowStride - layout.rowBytes;
+    for (std::int32_t y = layout.height - 1; y >= 0; --y) {
+        RgbPixel* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (std::uint64_t done = 0; done < layout.rowBytes;) {
+            const std::uint64_t left = layout.rowBytes - done;
+            const std::size_t wanted = left < kRun ? static_cast<std::size_t>(left) : kRun;
+            const std::uint64_t first = decoder.PixelsIn(done);
+            const std::uint64_t end = decoder.PixelsIn(done + wanted);
+            const std::size_t count = static_cast<std::size_t>((end < width ? end : width) - first);
+            const std::size_t got = source.Peek(wanted);
+            decoder.Decode(source.Data(), got, count, row + first);
+            source.Advance(got);
+            if (got < wanted) return layout.height - 1 - y;
+            done += got;
+        }
+        if (!source.Skip(padding)) return layout.height - y;
     }
-    return true;
-}
-
-PixelBuffer ReadPixels(const BitmapHeader& header, const Palette& palette, ByteSource& source) {
-    switch (header.bitCount) {
-        case 1:
-            return Read1BitPixels(header.width, header.height, palette, source);
-        case 4:
-            return Read4BitPixels(header.width, header.height, palette, source);
-        case 8:
-            return Read8BitPixels(header.width, header.height, palette, source);
-        default:
-            return Read24BitPixels(header.width, header.height, source);
-    }
+    return layout.height;
 }
 
 }  // namespace
 
+RgbImage ReadPicture(ByteSource& source, const BitmapLayout& layout, ConversionOutcome& outcome) {
+    // A file that ends before its first row holds no picture at all.
+    if (!source.Skip(layout.pixelOffset - source.Position()) || source.Peek(1) == 0) {
+        outcome.failure = source.ReadFailed() ? ConversionFailure::ReadError : ConversionFailure::NoPixelData;
+        return RgbImage();
+    }
+    RgbImage image;
+    image.pixels = AllocatePixels(layout.width, layout.height);
+    if (!image.pixels) {
+        outcome.failure = ConversionFailure::PictureTooBig;
+        outcome.detail = static_cast<std::int64_t>(layout.width) * layout.height;
+        return RgbImage();
+    }
+    const std::int32_t rows = DecodeRows(layout, source, image.pixels.get());
+    if (source.ReadFailed()) {
+        outcome.failure = ConversionFailure::ReadError;
+        return RgbImage();
+    }
+    image.width = layout.width;
+    image.height = layout.height;
+    outcome.height = layout.height;
+    outcome.rowsSupplied = rows;
+    return image;
+}
+
 RgbImage ReadBitmap(std::FILE* stream) {
     ByteSource source(stream);
-    BitmapHeader header;
-    if (!ReadHeader(source, header) || !IsReadable(header)) return RgbImage();
-
-    // Whatever the information header holds beyond its first 40 bytes (colour masks, colour
-    // space) is passed over; the palette follows it.
-    if (!source.Skip(header.headerSize - kInfoHeaderSize)) return RgbImage();
-    const std::uint32_t entries = PaletteEntries(header);
-    Palette palette;
-    if (!ReadPalette(source, entries, palette)) return RgbImage();
-
-    // The rows start at bfOffBits, which may leave a gap after the palette but cannot lie
-    // inside it. A file that ends before its first row holds no picture at all.
-    const std::uint64_t paletteEnd = std::uint64_t{kFileHeaderSize} + header.headerSize + 4u * entries;
-    if (header.pixelOffset < paletteEnd) return RgbImage();
-    if (!source.Skip(header.pixelOffset - paletteEnd) || source.Peek(1) == 0) return RgbImage();
-
-    RgbImage image;
-    image.pixels = ReadPixels(header, palette, source);
-    if (!image.pixels || source.ReadFailed()) return RgbImage();
-    image.width = header.width;
-    image.height = header.height;
-    return image;
+    BitmapLayout layout;
+    ConversionOutcome outcome;
+    if (ReadBitmapLayout(source, layout, outcome) != ConversionFailure::None) return RgbImage();
+    return ReadPicture(source, layout, outcome);
 }

@@ -1,8 +1,11 @@
-// Decoding of uncompressed BMP files of 1, 4, 8 and 24 bits per pixel.
+// Decoding a whole bitmap into memory: uncompressed BMP files of 1, 4, 8 and 24 bits per pixel.
 #pragma once
 
 #include <cstdio>
 
+#include "bitmap_layout.h"
+#include "byte_source.h"
+#include "conversion_outcome.h"
 #include "image.h"
 
 // Reads one bitmap from stream (opened in binary mode, at the file's first byte), strictly
@@ -12,3 +15,8 @@
 // start inside the headers or the palette, no pixel data at all, a picture too big to hold, or a
 // read error. Rows cut short by the end of the file leave their missing pixels black.
 RgbImage ReadBitmap(std::FILE* stream);
+
+// The rest of ReadBitmap once the layout has been read from source: the rows, read forwards,
+// into a picture of its own. Returns the empty image and says why in outcome, or the picture
+// with outcome's height and rowsSupplied set.
+RgbImage ReadPicture(ByteSource& source, const BitmapLayout& layout, ConversionOutcome& outcome);

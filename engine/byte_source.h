@@ -1,6 +1,7 @@
 // Forward-only, buffered reading of an input stream.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +26,11 @@ public:
         return available < wanted ? available : wanted;
     }
     const std::uint8_t* Data() const { return next_; }
+    // Passes over count bytes of those that the last Peek made available, and no more.
     void Advance(std::size_t count) { next_ += count; }
+
+    // How many bytes of the stream have been passed over since the source was made.
+    std::uint64_t Position() const { return consumed_ + static_cast<std::uint64_t>(next_ - buffer_); }
 
     // Passes over count bytes; false when the stream ends first.
     bool Skip(std::uint64_t count) {
@@ -55,20 +60,24 @@ public:
     }
 
     bool ReadFailed() const { return failed_; }
+    int ReadError() const { return error_; }  // errno's value after the failed read
 
 private:
     void Refill() {
         const std::size_t kept = static_cast<std::size_t>(end_ - next_);
+        consumed_ += static_cast<std::uint64_t>(next_ - buffer_);
         std::memmove(buffer_, next_, kept);
         next_ = buffer_;
         end_ = buffer_ + kept;
         while (!ended_ && end_ < buffer_ + kCapacity) {
+            errno = 0;
             const std::size_t got =
                 std::fread(end_, 1, static_cast<std::size_t>(buffer_ + kCapacity - end_), stream_);
             end_ += got;
             if (got == 0) {
                 ended_ = true;
                 failed_ = std::ferror(stream_) != 0;
+                error_ = failed_ ? errno : 0;
             }
         }
     }
@@ -77,6 +86,8 @@ private:
     std::uint8_t buffer_[kCapacity];
     std::uint8_t* next_ = buffer_;
     std::uint8_t* end_ = buffer_;
+    std::uint64_t consumed_ = 0;  // bytes that went through the buffer before buffer_[0]
     bool ended_ = false;
     bool failed_ = false;
+    int error_ = 0;
 };

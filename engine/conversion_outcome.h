@@ -7,23 +7,23 @@
 // Why a conversion failed; None when it succeeded.
 enum class ConversionFailure {
     None,
-    NoOutputName,            // the input's name is shorter than the three bytes it replaces
-    CannotOpenInput,         // systemError says why
-    InputIsFolder,           // the name is a folder, not a file
-    EndsInsideHeaders,       // the file ends before its headers, palette or pixel offset do
-    UnsupportedHeader,       // detail: biSize, e.g. 12 for an OS/2 bitmap
-    UnsupportedBitCount,     // detail: bits per pixel, e.g. 16 or 32
-    Compressed,              // detail: biCompression (1 RLE8, 2 RLE4, 3 bit fields, 4 JPEG, 5 PNG)
-    BadWidth,                // detail: the width, 0 or negative
-    ZeroHeight,              //
-    TopDown,                 // a negative height: rows stored top row first
-    PixelsInsideHeaders,     // detail: bfOffBits, which points into the headers or the palette
-    NoPixelData,             // the file ends where its rows should begin
-    PictureTooBig,           // detail: width x height, beyond what the engine holds
-    ReadError,               // systemError says why
-    OutputIsInput,           // the output's name is the input file itself (also through a link)
-    CannotCreateOutput,      // systemError says why
-    WriteFailed,             // systemError says why (0 when the system did not say)
+    NoOutputName,         // the input's name is shorter than the three bytes it replaces
+    CannotOpenInput,      // systemError says why
+    InputIsFolder,        // the name is a folder, not a file
+    EndsInsideHeaders,    // the file ends before its headers, palette or pixel offset do
+    UnsupportedHeader,    // detail: biSize, e.g. 12 for an OS/2 bitmap
+    UnsupportedBitCount,  // detail: bits per pixel, e.g. 16 or 32
+    Compressed,           // detail: biCompression (1 RLE8, 2 RLE4, 3 bit fields, 4 JPEG, 5 PNG)
+    BadWidth,             // detail: the width, 0 or negative
+    ZeroHeight,           //
+    TopDown,              // a negative height: rows stored top row first
+    PixelsInsideHeaders,  // detail: bfOffBits, which points into the headers or the palette
+    NoPixelData,          // the file ends where its rows should begin
+    PictureTooBig,        // detail: width x height, beyond what the engine holds
+    ReadError,            // systemError says why
+    OutputIsInput,        // the output's name is the input file itself (also through a link)
+    CannotCreateOutput,   // systemError says why
+    WriteFailed,          // systemError says why (0 when the system did not say)
 };
 
 struct ConversionOutcome {

@@ -1,16 +1,23 @@
+// One conversion, from opening the input to the last byte of the output. A file that can be read
+// at any offset streams: its rows are read from the end of the file and written as they come,
+// so memory does not grow with the picture. Any other input (a pipe) is read forwards into a
+// whole picture first.
 #include "convert_file.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
-#ifndef _WIN32
-#include <filesystem>
-#include <system_error>
-#endif
 
+#include "bitmap_layout.h"
 #include "bitmap_reader.h"
+#include "byte_source.h"
+#include "pnm_encoder.h"
+#include "pnm_output.h"
 #include "pnm_writers.h"
+#include "streamed_rows.h"
+#include "system_file.h"
 
 namespace {
 
@@ -19,59 +26,106 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
+using OutputMaker = std::function<std::unique_ptr<PnmOutput>()>;
+
+ConversionOutcome Failed(ConversionFailure failure, int systemError = 0) {
+    ConversionOutcome outcome;
+    outcome.failure = failure;
+    outcome.systemError = systemError;
+    return outcome;
 }
 
-// Whether writing the output would overwrite the input itself: a bitmap named photo.pgm
-// converted to PGM, also as PHOTO.PGM on a file system that ignores case, or an output name that
-// is a link to the input.
-bool OutputIsInput(const std::string& output, const char* input) {
-    if (EqualIgnoringAsciiCase(output, input)) return true;
-#ifndef _WIN32
-    // On Windows the names are code-page bytes, which the library's path type does not take as
-    // such; there the name comparison above is the guard.
-    std::error_code error;
-    if (std::filesystem::equivalent(input, output, error)) return true;
-#endif
-    return false;
+bool EqualIgnoringAsciiCase(const char* a, const char* b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    for (; *a && *b; ++a, ++b) {
+        if (lower(static_cast<unsigned char>(*a)) != lower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+// Whether writing output would overwrite the open input: under its own name, another spelling
+// of it on a file system that ignores case, or a link. The system tells which file a name stands
+// for; only where it cannot, the names are compared, ignoring ASCII case to be safe.
+bool OutputIsInput(const FileIdentity& input, const char* inputName, const char* output) {
+    if (!input.known) return EqualIgnoringAsciiCase(inputName, output);
+    const FileIdentity existing = IdentityOfPath(output);
+    return existing.known && existing == input;
+}
+
+// Converts the bitmap that input holds from offset start on; size is the whole file's, where it
+// can be read at any offset (seekable). The output is made only once the headers are accepted.
+ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_t start, std::uint64_t size,
+                                   const OutputMaker& makeOutput, int format, int threshold) {
+    if (threshold < 0 || threshold > 255) threshold = 128;
+    ConversionOutcome outcome;
+    ByteSource source(input);
+    BitmapLayout layout;
+    outcome.failure = ReadBitmapLayout(source, layout, outcome);
+    if (source.ReadFailed()) return Failed(ConversionFailure::ReadError, source.ReadError());
+    if (!outcome.Converted()) return outcome;
+
+    RgbImage picture;
+    const std::uint64_t fileBytes = size > start ? size - start : 0;
+    if (seekable) {
+        if (fileBytes <= layout.pixelOffset) return Failed(ConversionFailure::NoPixelData);
+        outcome.height = layout.height;
+        outcome.rowsSupplied = RowsSuppliedWhole(layout, fileBytes);
+    } else {
+        picture = ReadPicture(source, layout, outcome);
+        if (!picture.pixels) return outcome;
+    }
+
+    const std::unique_ptr<PnmOutput> output = makeOutput();
+    if (!output->Created()) return Failed(ConversionFailure::CannotCreateOutput, output->Error());
+    PnmEncoder encoder(*output, format, threshold, layout.width, layout.height);
+    if (seekable) {
+        int error = 0;
+        if (StreamRows(input, start, fileBytes, layout, encoder, error) != ConversionFailure::None)
+            return Failed(ConversionFailure::ReadError, error);  // the unfinished output goes with it
+    } else {
+        const std::size_t width = static_cast<std::size_t>(layout.width);
+        for (std::size_t y = 0; y < static_cast<std::size_t>(layout.height); ++y)
+            encoder.PutRowPart(picture.pixels.get() + y * width, width);
+    }
+    if (!output->Finish()) return Failed(ConversionFailure::WriteFailed, output->Error());
+    return outcome;
 }
 
 }  // namespace
 
+ConversionOutcome ConvertFileTo(const char* input, const char* output, int format, int threshold) {
+    if (input == nullptr || output == nullptr || output[0] == '\0')
+        return Failed(ConversionFailure::NoOutputName);
+    errno = 0;
+    UniqueFile file(std::fopen(input, "rb"));
+    if (!file) {
+        const int error = errno;
+        return IsFolder(input) ? Failed(ConversionFailure::InputIsFolder)
+                               : Failed(ConversionFailure::CannotOpenInput, error);
+    }
+    // The reader buffers for itself, and the streamed rows are read in blocks of their own.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    const OpenFileFacts facts = FactsOfOpenFile(file.get());
+    if (facts.folder) return Failed(ConversionFailure::InputIsFolder);
+    if (OutputIsInput(facts.identity, input, output)) return Failed(ConversionFailure::OutputIsInput);
+    const std::string outputName(output);
+    return ConvertOpenInput(
+        file.get(), facts.regular, 0, facts.size, [&] { return std::make_unique<PnmOutput>(outputName); },
+        format, threshold);
+}
+
+ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format, int threshold) {
+    const OpenFileFacts facts = FactsOfOpenFile(input);
+    std::uint64_t start = 0;
+    const bool seekable = facts.regular && PositionOf(input, start) && start <= facts.size;
+    return ConvertOpenInput(
+        input, seekable, start, facts.size, [&] { return std::make_unique<PnmOutput>(output); }, format,
+        threshold);
+}
+
 int ConvertFile(const char* path, int format, int threshold) {
     if (path == nullptr) return 0;
     const std::string output = OutputPathFor(path, format);
-    if (output.empty() || OutputIsInput(output, path)) return 0;
-    if (threshold < 0 || threshold > 255) threshold = 128;
-
-    RgbImage image;
-    {
-        UniqueFile input(std::fopen(path, "rb"));
-        if (!input) return 0;
-        // The reader buffers for itself.
-        std::setvbuf(input.get(), nullptr, _IONBF, 0);
-        image = ReadBitmap(input.get());
-    }  // the input is closed before any output exists
-    if (!image.pixels) return 0;
-
-    switch (format) {
-        case AsciiPbm:
-            return WriteAsciiPbm(path, image, threshold);
-        case AsciiPpm:
-            return WriteAsciiPpm(path, image);
-        case BinaryPbm:
-            return WriteBinaryPbm(path, image, threshold);
-        case BinaryPgm:
-            return WriteBinaryPgm(path, image);
-        case BinaryPpm:
-            return WriteBinaryPpm(path, image);
-        default:
-            return WriteAsciiPgm(path, image);
-    }
+    if (output.empty()) return 0;
+    return ConvertFileTo(path, output.c_str(), format, threshold).Converted() ? 1 : 0;
 }

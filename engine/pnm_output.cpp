@@ -1,17 +1,39 @@
 #include "pnm_output.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::nothrow) char[kCapacity]) {
-    if (name_.empty() || !buffer_) return;
+    if (!buffer_) {
+        error_ = ENOMEM;
+        return;
+    }
+    if (name_.empty()) {
+        error_ = ENOENT;
+        return;
+    }
+    errno = 0;
     file_ = std::fopen(name_.c_str(), "wb");
+    if (!file_) {
+        error_ = errno;
+        return;
+    }
+    owned_ = true;
     // Every write is already a whole buffer; a second buffer in the stream would only copy.
-    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+PnmOutput::PnmOutput(std::FILE* stream) : buffer_(new (std::nothrow) char[kCapacity]) {
+    if (!buffer_) {
+        error_ = ENOMEM;
+        return;
+    }
+    file_ = stream;
 }
 
 PnmOutput::~PnmOutput() {
-    if (file_) Discard();
+    if (file_ && owned_) Discard();
 }
 
 char* PnmOutput::Drain(char* cursor) {
@@ -20,24 +42,35 @@ char* PnmOutput::Drain(char* cursor) {
     return Cursor();
 }
 
-void PnmOutput::Append(const char* text) {
-    const std::size_t length = std::strlen(text);
-    if (used_ + length > kCapacity) Flush();
-    std::memcpy(buffer_.get() + used_, text, length);
-    used_ += length;
+void PnmOutput::Append(const std::string& text) {
+    if (used_ + text.size() > kCapacity) Flush();
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+void PnmOutput::Fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
 }
 
 void PnmOutput::Flush() {
-    if (!failed_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) failed_ = true;
+    errno = 0;
+    if (!failed_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) Fail();
     used_ = 0;
 }
 
 int PnmOutput::Finish() {
     if (!file_) return 0;
     Flush();
-    if (std::fflush(file_) != 0) failed_ = true;
+    errno = 0;
+    if (std::fflush(file_) != 0) Fail();
+    if (!owned_) {
+        file_ = nullptr;
+        return failed_ ? 0 : 1;
+    }
     // A full disk may only show when the file is closed.
-    if (std::fclose(file_) != 0) failed_ = true;
+    errno = 0;
+    if (std::fclose(file_) != 0) Fail();
     file_ = nullptr;
     if (failed_) {
         std::remove(name_.c_str());

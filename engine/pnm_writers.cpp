@@ -1,210 +1,21 @@
-// The six variants share one writing loop; each differs only in its header and in how it puts
-// down a pixel. P1, P2 and P3 end every line with CR LF, P4, P5 and P6 their header lines with
-// LF, on every platform: the file is written in binary mode and the line ends are our own.
+// The whole-picture writers: an RgbImage through the same encoder the streamed conversion uses.
 #include "pnm_writers.h"
 
-#include <array>
 #include <cstring>
 
+#include "pnm_encoder.h"
 #include "pnm_output.h"
 
 namespace {
 
-// A number 0 to 255 in decimal followed by one space, padded to four bytes so that it can always
-// be copied whole: "7 " is four bytes of which the first two count.
-struct Decimal {
-    char text[4];
-    unsigned length;
-};
-
-constexpr std::array<Decimal, 256> MakeDecimals() {
-    std::array<Decimal, 256> table{};
-    for (unsigned v = 0; v < 256; ++v) {
-        Decimal& d = table[v];
-        if (v >= 100) d.text[d.length++] = static_cast<char>('0' + v / 100);
-        if (v >= 10) d.text[d.length++] = static_cast<char>('0' + v / 10 % 10);
-        d.text[d.length++] = static_cast<char>('0' + v % 10);
-        d.text[d.length++] = ' ';
-    }
-    return table;
-}
-constexpr std::array<Decimal, 256> kDecimals = MakeDecimals();
-
-char* PutDecimalAndSpace(char* out, int value) {
-    const Decimal& d = kDecimals[static_cast<unsigned>(value)];
-    std::memcpy(out, d.text, sizeof d.text);
-    return out + d.length;
-}
-
-// GrayLevel(pixel) <= threshold, without the division: the weighted sum is below 200 x
-// (threshold + 1) exactly when its quotient by 200 is at most threshold.
-struct BlackTest {
-    explicit BlackTest(std::int32_t threshold) : limit(200 * (threshold + 1)) {}
-    bool operator()(const RgbPixel& p) const { return 60 * p.red + 117 * p.green + 23 * p.blue < limit; }
-    std::int32_t limit;
-};
-
-// Each pixel encoder takes a run of pixels of one row and puts them at out, returning the moved
-// cursor. kMaxBytes bounds what one pixel can take (separators and the four-byte decimal copies
-// included); a run may be cut anywhere, except that runs of the binary PBM stay whole multiples
-// of kPixelsPerUnit until the row ends.
-
-// The text variants put a line end after every perLine-th value of the file, counting on across
-// rows, and a space after every other value, the last one included. The values are written with
-// their spaces; a line end then takes the place of the last space.
-template <int perLine>
-class TextLines {
-protected:
-    // Writes count values with put(index, out), breaking the lines where they fall.
-    template <class PutOne>
-    char* PutLines(std::size_t count, char* out, PutOne put) {
-        std::size_t i = 0;
-        while (i < count) {
-            const std::size_t lineLeft = static_cast<std::size_t>(perLine - column_);
-            const std::size_t n = count - i < lineLeft ? count - i : lineLeft;
-            for (const std::size_t end = i + n; i < end; ++i)
-                out = put(i, out);
-            column_ += static_cast<int>(n);
-            if (column_ == perLine) {
-                column_ = 0;
-                out[-1] = '\r';
-                *out++ = '\n';
-            }
-        }
-        return out;
-    }
-
-public:
-    static constexpr std::size_t kPixelsPerUnit = 1;
-
-private:
-    int column_ = 0;
-};
-
-struct AsciiPbmPixels : TextLines<34> {
-    static constexpr std::size_t kMaxBytes = 3;
-    explicit AsciiPbmPixels(std::int32_t threshold) : isBlack(threshold) {}
-    char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
-        return PutLines(count, out, [&](std::size_t i, char* o) {
-            o[0] = isBlack(pixels[i]) ? '1' : '0';
-            o[1] = ' ';
-            return o + 2;
-        });
-    }
-    BlackTest isBlack;
-};
-
-struct AsciiPgmPixels : TextLines<17> {
-    static constexpr std::size_t kMaxBytes = 5;
-    char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
-        return PutLines(count, out,
-                        [&](std::size_t i, char* o) { return PutDecimalAndSpace(o, GrayLevel(pixels[i])); });
-    }
-};
-
-struct AsciiPpmPixels : TextLines<5> {
-    static constexpr std::size_t kMaxBytes = 13;
-    char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
-        return PutLines(count, out, [&](std::size_t i, char* o) {
-            o = PutDecimalAndSpace(o, pixels[i].red);
-            o = PutDecimalAndSpace(o, pixels[i].green);
-            return PutDecimalAndSpace(o, pixels[i].blue);
-        });
-    }
-};
-
-// Eight pixels a byte, the leftmost in the most significant bit; every row starts a new byte and
-// the bits past a row's last pixel are 0.
-struct BinaryPbmPixels {
-    static constexpr std::size_t kMaxBytes = 1;
-    static constexpr std::size_t kPixelsPerUnit = 8;
-    explicit BinaryPbmPixels(std::int32_t threshold) : isBlack(threshold) {}
-    char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
-        const std::size_t whole = count / 8;
-        for (std::size_t j = 0; j < whole; ++j, pixels += 8) {
-            unsigned byte = 0;
-            for (int k = 0; k < 8; ++k)
-                byte = byte << 1 | (isBlack(pixels[k]) ? 1u : 0u);
-            *out++ = static_cast<char>(byte);
-        }
-        // Only the row's last run leaves pixels over; they make the row's last byte.
-        const std::size_t rest = count % 8;
-        if (rest > 0) {
-            unsigned byte = 0;
-            for (std::size_t k = 0; k < rest; ++k)
-                byte = byte << 1 | (isBlack(pixels[k]) ? 1u : 0u);
-            *out++ = static_cast<char>(byte << (8 - rest));
-        }
-        return out;
-    }
-    BlackTest isBlack;
-};
-
-struct BinaryPgmPixels {
-    static constexpr std::size_t kMaxBytes = 1;
-    static constexpr std::size_t kPixelsPerUnit = 1;
-    char* PutRun(const RgbPixel* __restrict pixels, std::size_t count, char* __restrict out) {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = static_cast<char>(GrayLevel(pixels[i]));
-        return out + count;
-    }
-};
-
-struct BinaryPpmPixels {
-    static constexpr std::size_t kMaxBytes = 3;
-    static constexpr std::size_t kPixelsPerUnit = 1;
-    char* PutRun(const RgbPixel* __restrict pixels, std::size_t count, char* __restrict out) {
-        for (std::size_t i = 0; i < count; ++i) {
-            out[3 * i] = static_cast<char>(pixels[i].red);
-            out[3 * i + 1] = static_cast<char>(pixels[i].green);
-            out[3 * i + 2] = static_cast<char>(pixels[i].blue);
-        }
-        return out + 3 * count;
-    }
-};
-
-std::string Header(int format, const RgbImage& image) {
-    const char* lineEnd = format <= AsciiPpm ? "\r\n" : "\n";
-    std::string header(1, 'P');
-    header += static_cast<char>('0' + format);
-    header += lineEnd;
-    header += std::to_string(image.width);
-    header += ' ';
-    header += std::to_string(image.height);
-    header += lineEnd;
-    if (format != AsciiPbm && format != BinaryPbm) {
-        header += "255";
-        header += lineEnd;
-    }
-    return header;
-}
-
-// One pass over the pixels in image order, top row first, in runs as long as the output buffer
-// has room for: the encoders' inner loops never stop to look at the buffer.
-template <class Pixels>
-int WritePnm(const char* path, int format, const RgbImage& image, Pixels pixels) {
+int WriteImage(const char* path, int format, const RgbImage& image, std::int32_t threshold) {
     PnmOutput output(OutputPathFor(path, format));
     if (!output.Created()) return 0;
-    output.Append(Header(format, image).c_str());
+    PnmEncoder encoder(output, format, threshold, image.width, image.height);
     const std::size_t width = image.width > 0 ? static_cast<std::size_t>(image.width) : 0;
     const std::size_t height = image.height > 0 ? static_cast<std::size_t>(image.height) : 0;
-    char* out = output.Cursor();
-    for (std::size_t y = 0; y < height; ++y) {
-        const RgbPixel* row = image.pixels.get() + y * width;
-        std::size_t x = 0;
-        while (x < width) {
-            std::size_t fit = output.Room(out) / Pixels::kMaxBytes;
-            fit -= fit % Pixels::kPixelsPerUnit;
-            if (fit == 0) {
-                out = output.Drain(out);
-                continue;
-            }
-            const std::size_t count = width - x < fit ? width - x : fit;
-            out = pixels.PutRun(row + x, count, out);
-            x += count;
-        }
-    }
-    output.Done(out);
+    for (std::size_t y = 0; y < height; ++y)
+        encoder.PutRowPart(image.pixels.get() + y * width, width);
     return output.Finish();
 }
 
@@ -220,20 +31,20 @@ std::string OutputPathFor(const char* path, int format) {
 }
 
 int WriteAsciiPbm(const char* path, const RgbImage& image, std::int32_t threshold) {
-    return WritePnm(path, AsciiPbm, image, AsciiPbmPixels(threshold));
+    return WriteImage(path, AsciiPbm, image, threshold);
 }
 int WriteAsciiPgm(const char* path, const RgbImage& image) {
-    return WritePnm(path, AsciiPgm, image, AsciiPgmPixels());
+    return WriteImage(path, AsciiPgm, image, 128);
 }
 int WriteAsciiPpm(const char* path, const RgbImage& image) {
-    return WritePnm(path, AsciiPpm, image, AsciiPpmPixels());
+    return WriteImage(path, AsciiPpm, image, 128);
 }
 int WriteBinaryPbm(const char* path, const RgbImage& image, std::int32_t threshold) {
-    return WritePnm(path, BinaryPbm, image, BinaryPbmPixels(threshold));
+    return WriteImage(path, BinaryPbm, image, threshold);
 }
 int WriteBinaryPgm(const char* path, const RgbImage& image) {
-    return WritePnm(path, BinaryPgm, image, BinaryPgmPixels());
+    return WriteImage(path, BinaryPgm, image, 128);
 }
 int WriteBinaryPpm(const char* path, const RgbImage& image) {
-    return WritePnm(path, BinaryPpm, image, BinaryPpmPixels());
+    return WriteImage(path, BinaryPpm, image, 128);
 }

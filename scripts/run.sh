@@ -1,11 +1,16 @@
 #!/bin/bash
 # Builds Rastrel.exe and opens it under Wine, as a user starts it.
 #   scripts/run.sh [BUILD_DIR]          (default: build/windows, the Windows build of the tests)
+#   scripts/run.sh --help               (this text; nothing is installed or built)
 # With a display (DISPLAY set) the window opens there, inside Wine's 800 x 600 desktop, and the
 # script waits until you close it. Without one it opens in a private virtual display (Xvfb),
 # saves a screenshot of the window as BUILD_DIR/rastrel-window.png, says so, and ends the program.
 # Installs what is missing first (Debian packages, the Japanese locale): root or sudo.
 set -eu
+if [ "${1:-}" = -h ] || [ "${1:-}" = --help ]; then
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/windows}

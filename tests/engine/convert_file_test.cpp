@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "host_links.h"
 #include "pnm_writers.h"
 #include "temp_dir.h"
 #include "unwritable.h"
@@ -98,31 +99,49 @@ TEST(ConvertFile, FailsAndCreatesNothingForInputItCannotUse) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.bmp", "notes.bmp", "rle.bmp"}));
 }
 
-TEST(ConvertFile, NeverWritesOverTheInputItself) {
+TEST(ConvertFile, NeverWritesOverTheInputUnderAnyOfItsNames) {
     TempDir dir;
     struct Case {
         const char* name;
         int format;
+        bool sameFile;  // whether the output's name reaches the input on this system
     };
-    const Case cases[] = {{"photo.pgm", AsciiPgm}, {"photo.pgm", BinaryPgm}, {"photo.ppm", BinaryPpm},
-                          {"PHOTO.PGM", AsciiPgm}, {"Photo.PbM", BinaryPbm}, {"x.pbm", 0 + AsciiPbm}};
+#ifdef _WIN32
+    constexpr bool kNamesIgnoreCase = true;
+#else
+    constexpr bool kNamesIgnoreCase = false;
+#endif
+    const Case cases[] = {{"photo.pgm", AsciiPgm, true},
+                          {"photo.pgm", BinaryPgm, true},
+                          {"photo.ppm", BinaryPpm, true},
+                          {"x.pbm", 0 + AsciiPbm, true},
+                          {"PHOTO.PGM", AsciiPgm, kNamesIgnoreCase},
+                          {"Photo.PbM", BinaryPbm, kNamesIgnoreCase}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string input = dir.Write(c.name, SampleBitmap());
-        EXPECT_EQ(Convert(input, c.format), 0);
+        EXPECT_EQ(Convert(input, c.format), c.sameFile ? 0 : 1);
         EXPECT_EQ(ReadBytes(input), SampleBitmap());
+        const std::string output = OutputPathFor(input.c_str(), c.format);
+        EXPECT_EQ(Exists(output), true);
+        if (!c.sameFile) {
+            // Another file, which the conversion wrote beside the input.
+            EXPECT_EQ(ReadBytes(output).size(), ConvertedBytes(c.format, 128).size());
+            std::filesystem::remove(output);
+        }
         std::filesystem::remove(input);
         EXPECT_TRUE(dir.Names().empty());
     }
-#ifndef _WIN32
+
     // An output name that is another name of the input: a symbolic and a hard link.
     const std::string input = dir.Write("in.bmp", SampleBitmap());
-    std::filesystem::create_symlink(input, dir.File("in.pgm"));
-    std::filesystem::create_hard_link(input, dir.File("in.ppm"));
+    ASSERT_TRUE(MakeSymlink(HostNameOf(input), dir.File("in.pgm")));
+    ASSERT_TRUE(MakeHardLink(input, dir.File("in.ppm")));
     EXPECT_EQ(Convert(input, AsciiPgm), 0);
     EXPECT_EQ(Convert(input, BinaryPpm), 0);
     EXPECT_EQ(ReadBytes(input), SampleBitmap());
-#endif
+    EXPECT_EQ(ReadBytes(dir.File("in.ppm")), SampleBitmap());
+    RemoveLink(dir.File("in.pgm"));
 }
 
 TEST(ConvertFile, RefusesAPathShorterThanThreeBytes) {

@@ -1,0 +1,136 @@
+#include "streamed_rows.h"
+
+#include <cerrno>
+#include <memory>
+#include <new>
+
+#include "row_decoder.h"
+#include "system_file.h"
+
+namespace {
+
+// One read: large enough that the system takes the file in big pieces, small enough that the
+// whole conversion stays within a few MiB. A multiple of 24, so that a row read in parts is cut
+// only where a pixel begins a byte, at every bit depth.
+constexpr std::size_t kBlockBytes = 24 * 21 * 1024;
+// The reused row: a 6000-pixel row whole, wider ones in parts. A multiple of 8.
+constexpr std::size_t kRowPixels = 8192;
+
+class RowStreamer {
+public:
+    RowStreamer(std::FILE* file, std::uint64_t start, std::uint64_t fileBytes, const BitmapLayout& layout,
+                PnmEncoder& encoder)
+        : file_(file),
+          start_(start),
+          fileBytes_(fileBytes),
+          layout_(layout),
+          encoder_(encoder),
+          decoder_(layout),
+          block_(new (std::nothrow) std::uint8_t[kBlockBytes]),
+          row_(new (std::nothrow) RgbPixel[kRowPixels]) {}
+
+    ConversionFailure Run(int& systemError) {
+        if (!block_ || !row_) {
+            systemError = ENOMEM;
+            return ConversionFailure::ReadError;
+        }
+        const bool rowsFitABlock = layout_.rowStride <= kBlockBytes;
+        for (std::int32_t y = 0; y < layout_.height;) {
+            const bool read = rowsFitABlock ? ConvertBlockOfRows(y) : ConvertWideRow(y);
+            if (!read) {
+                systemError = error_;
+                return ConversionFailure::ReadError;
+            }
+        }
+        return ConversionFailure::None;
+    }
+
+private:
+    // Where row y of the picture (0 the top) begins in the file.
+    std::uint64_t RowOffset(std::int32_t y) const {
+        return layout_.pixelOffset + static_cast<std::uint64_t>(layout_.height - 1 - y) * layout_.rowStride;
+    }
+
+    // Reads count bytes of the bitmap from offset on into the block, fewer where the file ends;
+    // sets got to how many are there. False on a read error.
+    bool ReadAt(std::uint64_t offset, std::uint64_t count, std::uint64_t& got) {
+        got = 0;
+        if (offset >= fileBytes_) return true;
+        const std::uint64_t left = fileBytes_ - offset;
+        const std::size_t wanted = static_cast<std::size_t>(count < left ? count : left);
+        errno = 0;
+        if (!SeekTo(file_, start_ + offset) || std::fread(block_.get(), 1, wanted, file_) != wanted) {
+            error_ = std::ferror(file_) ? errno : 0;
+            return false;
+        }
+        got = wanted;
+        return true;
+    }
+
+    // Pixels first to end of the current row from bytes, which begin at the byte of pixel first
+    // and of which available are there.
+    void ConvertStretch(const std::uint8_t* bytes, std::uint64_t available, std::uint64_t first,
+                        std::uint64_t end) {
+        const std::uint64_t base = decoder_.ByteOfPixel(first);
+        for (std::uint64_t x = first; x < end; x += kRowPixels) {
+            const std::size_t count = static_cast<std::size_t>(end - x < kRowPixels ? end - x : kRowPixels);
+            const std::uint64_t offset = decoder_.ByteOfPixel(x) - base;
+            decoder_.Decode(bytes + offset, available > offset ? available - offset : 0, count, row_.get());
+            encoder_.PutRowPart(row_.get(), count);
+        }
+    }
+
+    // As many whole rows from y on as a block holds, read at once: in the file they lie bottom
+    // row first, so the block ends with row y.
+    bool ConvertBlockOfRows(std::int32_t& y) {
+        const std::uint64_t rowsLeft = static_cast<std::uint64_t>(layout_.height - y);
+        const std::uint64_t perBlock = kBlockBytes / layout_.rowStride;
+        const std::int32_t n = static_cast<std::int32_t>(rowsLeft < perBlock ? rowsLeft : perBlock);
+        const std::uint64_t lowest = RowOffset(y + n - 1);
+        std::uint64_t got;
+        if (!ReadAt(lowest, static_cast<std::uint64_t>(n - 1) * layout_.rowStride + layout_.rowBytes, got))
+            return false;
+        for (std::int32_t k = 0; k < n; ++k) {
+            const std::uint64_t at = static_cast<std::uint64_t>(n - 1 - k) * layout_.rowStride;
+            const std::uint64_t available = got > at ? got - at : 0;
+            ConvertStretch(block_.get() + at, available < layout_.rowBytes ? available : layout_.rowBytes, 0,
+                           static_cast<std::uint64_t>(layout_.width));
+        }
+        y += n;
+        return true;
+    }
+
+    // A row longer than a block, one block after another, left to right.
+    bool ConvertWideRow(std::int32_t& y) {
+        const std::uint64_t width = static_cast<std::uint64_t>(layout_.width);
+        for (std::uint64_t done = 0; done < layout_.rowBytes; done += kBlockBytes) {
+            const std::uint64_t left = layout_.rowBytes - done;
+            const std::uint64_t part = left < kBlockBytes ? left : kBlockBytes;
+            std::uint64_t got;
+            if (!ReadAt(RowOffset(y) + done, part, got)) return false;
+            const std::uint64_t first = decoder_.PixelsIn(done);
+            const std::uint64_t end = decoder_.PixelsIn(done + part);
+            ConvertStretch(block_.get(), got, first, end < width ? end : width);
+        }
+        ++y;
+        return true;
+    }
+
+    std::FILE* file_;
+    std::uint64_t start_;
+    std::uint64_t fileBytes_;
+    const BitmapLayout& layout_;
+    PnmEncoder& encoder_;
+    const RowDecoder decoder_;
+    std::unique_ptr<std::uint8_t[]> block_;
+    std::unique_ptr<RgbPixel[]> row_;
+    int error_ = 0;
+};
+
+}  // namespace
+
+ConversionFailure StreamRows(std::FILE* file, std::uint64_t start, std::uint64_t fileBytes,
+                             const BitmapLayout& layout, PnmEncoder& encoder, int& systemError) {
+    RowStreamer streamer(file, start, fileBytes, layout, encoder);
+    return streamer.Run(systemError);
+}

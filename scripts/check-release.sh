@@ -1,0 +1,51 @@
+#!/bin/bash
+# The native side of a release, on a native BUILD_DIR that is already built: the manual page
+# passes groff with every warning on and renders with man; `cmake --install` into a fresh
+# prefix yields exactly bin/rastrel-convert (the program, runnable) and
+# share/man/man1/rastrel-convert.1, where man finds it by name.
+#   scripts/check-release.sh BUILD_DIR
+set -u
+usage() { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; }
+case "${1:-}" in -h | --help) usage; exit 0 ;; esac
+[ $# -eq 1 ] || { usage >&2; exit 2; }
+build=$(cd "$1" && pwd) || exit 2
+cd "$(dirname "$0")/.." || exit 2
+page=tools/rastrel-convert.1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+fail() { echo "check-release: $*" >&2; status=1; }
+
+# groff -z formats without output: anything it prints is a warning or an error.
+if ! out=$(groff -man -ww -z "$page" 2>&1) || [ -n "$out" ]; then
+    fail "groff -man -ww -z $page is not silent:"$'\n'"$out"
+fi
+# Rendered, the page has its headings and no macro left over as text.
+if ! text=$(MANWIDTH=80 man -l "$page" 2>&1); then
+    fail "man -l $page failed:"$'\n'"$text"
+elif ! grep -qx 'SYNOPSIS' <<<"$text" || grep -q '^ *\.[A-Za-z]' <<<"$text"; then
+    fail "man -l $page does not render as a manual page:"$'\n'"$text"
+fi
+
+if ! cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1; then
+    fail "cmake --install $build failed:"$'\n'"$(cat "$tmp/install.log")"
+else
+    installed=$(cd "$tmp/prefix" && find . ! -type d | sort)
+    expected=$'./bin/rastrel-convert\n./share/man/man1/rastrel-convert.1'
+    [ "$installed" = "$expected" ] ||
+        fail "cmake --install installed"$'\n'"$installed"$'\n'"instead of"$'\n'"$expected"
+    if [ -x "$tmp/prefix/bin/rastrel-convert" ]; then
+        "$tmp/prefix/bin/rastrel-convert" --version >/dev/null 2>&1 ||
+            fail "the installed rastrel-convert --version failed"
+    else
+        fail "no executable bin/rastrel-convert installed"
+    fi
+    if [ -f "$tmp/prefix/share/man/man1/rastrel-convert.1" ]; then
+        cmp -s "$page" "$tmp/prefix/share/man/man1/rastrel-convert.1" ||
+            fail "the installed manual page differs from $page"
+        MANPATH=$tmp/prefix/share/man man -w rastrel-convert >/dev/null 2>&1 ||
+            fail "man does not find rastrel-convert under the installed prefix"
+    fi
+fi
+[ $status -eq 0 ] && echo "check-release: manual page and native install OK"
+exit $status

@@ -1,0 +1,24 @@
+#!/bin/bash
+# Builds the Windows package: configures BUILD_DIR with the mingw-w64 toolchain, builds it and
+# zips, through CPack, Rastrel.exe and rastrel-convert.exe (stripped), LICENSE and the read-me
+# for Windows users into BUILD_DIR/Rastrel-VERSION-win32.zip; prints the ZIP's path last.
+#   scripts/package.sh [BUILD_DIR]      (default: build/windows)
+# Installs what is missing first (Debian packages): root or sudo.
+set -eu
+if [ "${1:-}" = -h ] || [ "${1:-}" = --help ]; then
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+fi
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-build/windows}
+
+scripts/setup-debian.sh run
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+build=$(cd "$build" && pwd)
+(cd "$build" && cpack -G ZIP >/dev/null)
+name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+zip=$build/$name.zip
+[ -f "$zip" ] || { echo "package.sh: cpack made no $zip" >&2; exit 1; }
+echo "$zip"
