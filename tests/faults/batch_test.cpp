@@ -5,8 +5,10 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -50,8 +52,9 @@ Kind KindOf(int index) {
 struct Batch {
     std::vector<std::string> paths;  // in drop order
     std::vector<std::string> unreadable;
-    std::vector<std::string> failed;  // in drop order
-    FolderContents expected;          // the folder after the batch
+    std::vector<std::string> failed;   // in drop order
+    std::vector<std::string> reasons;  // why each of failed fails, as rastrel-convert says it
+    FolderContents expected;           // the folder after the batch
     int good = 0;
 };
 
@@ -77,8 +80,21 @@ Batch MakeBatch(const TempDir& dir, bool vanishingExists) {
         batch.failed.push_back(path);
         const std::vector<std::uint8_t> bytes =
             kind == Kind::Bad ? bad[static_cast<std::size_t>(i) % bad.size()].file : good[0].file;
-        if (kind == Kind::Vanishing && !vanishingExists) continue;
+        if (kind == Kind::Vanishing && !vanishingExists) {
+            batch.reasons.push_back("cannot open: " + std::string(std::strerror(ENOENT)));
+            continue;
+        }
         dir.Write(name, bytes);
+        if (kind == Kind::Unreadable) {
+            batch.reasons.push_back("cannot open: " + std::string(std::strerror(EACCES)));
+        } else if (kind == Kind::Bad) {
+            // The reason as the engine words it: what counts here is that each one reaches the user.
+            const std::string output = path.substr(0, path.size() - 3) + "pgm";
+            batch.reasons.push_back(
+                DescribeFailure(ConvertFileTo(path.c_str(), output.c_str(), BinaryPgm, 128)));
+        } else {
+            batch.reasons.push_back("cannot open: " + std::string(std::strerror(ENOENT)));
+        }
         if (kind != Kind::Vanishing) batch.expected[name] = bytes;
         if (kind == Kind::Unreadable) batch.unreadable.push_back(path);
     }
@@ -154,8 +170,8 @@ TEST(FaultBatch, AThousandMixedFilesThroughRastrelConvert) {
     EXPECT_EQ(run.status, 1);
 
     std::vector<std::string> expectedLines;
-    for (const std::string& path : batch.failed)
-        expectedLines.push_back("rastrel-convert: cannot convert " + path);
+    for (std::size_t i = 0; i < batch.failed.size(); ++i)
+        expectedLines.push_back("rastrel-convert: " + batch.failed[i] + ": " + batch.reasons[i]);
     expectedLines.push_back("converted 400 of 1000 files");
     EXPECT_EQ(Lines(tools.File("errors.txt")), expectedLines);
     EXPECT_TRUE(Contents(dir.Path()) == batch.expected)
