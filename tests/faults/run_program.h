@@ -38,15 +38,25 @@ inline void ResetPeakMemory() {
     }
 }
 
-inline ProgramRun RunProgram(const std::vector<std::string>& command, const std::string& errorFile) {
+// Where a started program's standard streams go, and where it starts.
+struct ProgramFiles {
+    std::string input;  // empty: this process's standard input
+    std::string output = "/dev/null";
+    std::string errors;
+    std::string folder;  // empty: this process's working folder
+};
+
+inline ProgramRun RunProgram(const std::vector<std::string>& command, const ProgramFiles& files) {
     std::vector<char*> argv;
     for (const std::string& arg : command)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!files.input.empty()) posix_spawn_file_actions_addopen(&actions, 0, files.input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, files.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, files.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!files.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, files.folder.c_str());
     ResetPeakMemory();
     pid_t child;
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -60,4 +70,10 @@ inline ProgramRun RunProgram(const std::vector<std::string>& command, const std:
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakKiB = usage.ru_maxrss;
     return run;
+}
+
+inline ProgramRun RunProgram(const std::vector<std::string>& command, const std::string& errorFile) {
+    ProgramFiles files;
+    files.errors = errorFile;
+    return RunProgram(command, files);
 }
