@@ -1,0 +1,75 @@
+// Bitmaps for the companion's tests, each named after what it shows, and the bytes the engine
+// makes of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "convert_file.h"
+#include "pnm_writers.h"
+#include "temp_dir.h"
+
+// A 3 x 2 picture of distinct colours, some gray levels on either side of 128.
+inline std::vector<std::uint8_t> ColourPicture() {
+    return Build24BitBmp(
+        {{{0, 0, 0}, {127, 127, 127}, {255, 0, 0}}, {{0, 255, 0}, {0, 0, 255}, {200, 100, 50}}});
+}
+
+// A 2 x 3 picture whose file holds only its bottom row.
+inline std::vector<std::uint8_t> EndsAfterOneOfThreeRows() {
+    BmpSpec spec;
+    spec.width = 2;
+    spec.height = 3;
+    spec.rows = {{0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x80}};
+    return BuildBmp(spec);
+}
+
+inline std::vector<std::uint8_t> Rle8Compressed() {
+    BmpSpec spec;
+    spec.bits = 8;
+    spec.compression = 1;
+    spec.palette = {{0, 0, 0}, {255, 255, 255}};
+    spec.coloursUsed = 2;
+    spec.rows = {{0x01, 0x01, 0x00, 0x01}};  // one run of one pixel, then the end of the picture
+    return BuildBmp(spec);
+}
+
+inline std::vector<std::uint8_t> ThirtyTwoBits() {
+    BmpSpec spec;
+    spec.bits = 32;
+    spec.rows = {{1, 2, 3, 0}};
+    return BuildBmp(spec);
+}
+
+// A bitmap long enough for any header whose biSize says 12, as in an OS/2 bitmap.
+inline std::vector<std::uint8_t> TwelveByteHeader() {
+    std::vector<std::uint8_t> file = ColourPicture();
+    file[14] = 12;
+    return file;
+}
+
+inline std::vector<std::uint8_t> TopDownRows() {
+    BmpSpec spec;
+    spec.height = -1;
+    spec.rows = {{1, 2, 3}};
+    return BuildBmp(spec);
+}
+
+inline std::vector<std::uint8_t> ZeroWidth() {
+    BmpSpec spec;
+    spec.width = 0;
+    spec.rows = {{}};
+    return BuildBmp(spec);
+}
+
+// What the engine's ConvertFile, which the window uses, writes for bitmap: the bytes the
+// companion must write too, whichever way it is asked.
+inline std::vector<std::uint8_t> EngineOutput(const std::vector<std::uint8_t>& bitmap, int format,
+                                              int threshold) {
+    TempDir scratch;
+    const std::string input = scratch.Write("picture.bmp", bitmap);
+    if (ConvertFile(input.c_str(), format, threshold) != 1) return {};
+    return ReadBytes(OutputPathFor(input.c_str(), format));
+}

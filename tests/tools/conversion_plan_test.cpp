@@ -1,0 +1,104 @@
+// The plan of a run: where each output goes, and which files are refused before converting.
+#include "conversion_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "output_names.h"
+#include "temp_dir.h"
+
+namespace {
+
+ConvertOptions OptionsFor(const std::vector<std::string>& files, int format = 2,
+                          const std::string& folder = "") {
+    ConvertOptions options;
+    options.format = format;
+    options.outputFolder = folder;
+    for (const std::string& file : files)
+        options.files.push_back({file, true});
+    return options;
+}
+
+#ifdef _WIN32
+const std::string kSeparator = "\\";
+#else
+const std::string kSeparator = "/";
+#endif
+
+TEST(ConversionPlan, OutputsGoBesideTheInputsOrIntoTheFolder) {
+    struct NameCase {
+        std::string input;
+        int format;
+        std::string folder;
+        std::string output;
+    };
+    const NameCase kCases[] = {
+        {"photo.bmp", 2, "", "photo.pgm"},
+        {"sub/photo.bmp", 6, "", "sub/photo.ppm"},
+        {"scan1", 4, "", "scpbm"},  // the engine's rule: the last three bytes are replaced
+        {"sub/photo.bmp", 5, "out", "out" + kSeparator + "photo.pgm"},
+        {"sub/photo.bmp", 5, "out/", "out/photo.pgm"},
+        {"photo.bmp", 1, "/tmp", "/tmp" + kSeparator + "photo.pbm"},
+        {"ab", 2, "", ""},
+        {"sub/ab", 2, "out", ""},  // the file's own name is too short, whatever the folder
+#ifdef _WIN32
+        {"C:\\pictures\\photo.bmp", 2, "out", "out\\photo.pgm"},
+        {"C:photo.bmp", 2, "out", "out\\photo.pgm"},
+        // 0x95 0x5C is one character of code page 932 whose second byte looks like '\'.
+        {"\x95\x5C.bmp", 2, "out", "out\\\x95\x5C.pgm"},
+#endif
+    };
+    for (const NameCase& c : kCases) {
+        SCOPED_TRACE(c.input + " in " + c.folder);
+        EXPECT_EQ(OutputNameFor(c.input, c.format, c.folder), c.output);
+    }
+}
+
+TEST(ConversionPlan, RefusedBeforeConverting) {
+    ConvertOptions options =
+        OptionsFor({"scan1", "scan2", "ab", "a.bmp", "./a.bmp", "sub/../a.bmp", "c.bmp"});
+    options.files.push_back({"?.bmp", false});
+    const std::vector<PlannedFile> plan = PlanConversions(options);
+    const std::vector<std::string> kRefusals = {
+        "",
+        "the output would be written twice: also the output of scan1",
+        "the name is too short to give an output name",
+        "",
+        "the output would be written twice: also the output of a.bmp",
+        "the output would be written twice: also the output of a.bmp",
+        "",
+        "name cannot be written in the system code page",
+    };
+    ASSERT_EQ(plan.size(), kRefusals.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        SCOPED_TRACE(plan[i].input);
+        EXPECT_EQ(plan[i].refusal, kRefusals[i]);
+    }
+}
+
+TEST(ConversionPlan, CaseOfNamesCountsAsTheSystemCountsIt) {
+    const std::vector<PlannedFile> plan = PlanConversions(OptionsFor({"a.bmp", "A.BMP"}));
+#ifdef _WIN32
+    EXPECT_EQ(plan[1].refusal, "the output would be written twice: also the output of a.bmp");
+    // A trail byte that looks like a letter is no letter: two characters, two outputs.
+    const std::vector<PlannedFile> twoCharacters =
+        PlanConversions(OptionsFor({"\x83\x41.bmp", "\x83\x61.bmp"}));
+    EXPECT_EQ(twoCharacters[1].refusal, "");
+#else
+    EXPECT_EQ(plan[1].refusal, "");
+#endif
+}
+
+TEST(ConversionPlan, ARefusedFileIsNeverConverted) {
+    TempDir dir;
+    const std::string input = dir.Write("scan2", {'B', 'M'});
+    PlannedFile file{input, dir.File("scpgm"), "the output would be written twice: also the output of scan1"};
+    const FileReport report = ConvertPlannedFile(file, OptionsFor({}));
+    EXPECT_FALSE(report.converted);
+    EXPECT_EQ(report.lines, std::vector<std::string>{"rastrel-convert: " + input + ": " + file.refusal});
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"scan2"});
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The command line read into options: every way of writing each option, and what is refused.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<CommandArgument> Exact(const std::vector<std::string>& texts) {
+    std::vector<CommandArgument> arguments;
+    for (const std::string& text : texts)
+        arguments.push_back({text, true});
+    return arguments;
+}
+
+std::vector<std::string> FileNames(const ConvertOptions& options) {
+    std::vector<std::string> names;
+    for (const CommandArgument& file : options.files)
+        names.push_back(file.bytes);
+    return names;
+}
+
+constexpr unsigned kDefaultJobs = 6;
+
+struct AcceptedCase {
+    std::vector<std::string> arguments;
+    int format;
+    int threshold;
+    unsigned jobs;
+    bool quiet;
+    std::string outputFolder;
+    std::vector<std::string> files;
+};
+
+TEST(Options, EveryWayOfWritingAnOption) {
+    const AcceptedCase kCases[] = {
+        {{"a.bmp"}, 2, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f", "P4", "a.bmp"}, 4, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-fp3", "a.bmp"}, 3, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f6", "a.bmp"}, 6, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--format=P1", "a.bmp"}, 1, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--format", "5", "a.bmp"}, 5, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--form=p5", "a.bmp"}, 5, 128, kDefaultJobs, false, "", {"a.bmp"}},  // a unique prefix
+        {{"-t", "0", "a.bmp"}, 2, 0, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-t255", "--threshold=07", "a.bmp"}, 2, 7, kDefaultJobs, false, "", {"a.bmp"}},  // the last counts
+        {{"-j", "1", "a.bmp"}, 2, 128, 1, false, "", {"a.bmp"}},
+        {{"--jobs=1024", "a.bmp"}, 2, 128, 1024, false, "", {"a.bmp"}},
+        {{"-q", "a.bmp"}, 2, 128, kDefaultJobs, true, "", {"a.bmp"}},
+        {{"--quiet", "a.bmp"}, 2, 128, kDefaultJobs, true, "", {"a.bmp"}},
+        {{"-qj4", "-qf1", "a.bmp"}, 1, 128, 4, true, "", {"a.bmp"}},  // a flag, then a value glued on
+        {{"-o", "out", "a.bmp"}, 2, 128, kDefaultJobs, false, "out", {"a.bmp"}},
+        {{"-oout", "--output-dir=other", "a.bmp"}, 2, 128, kDefaultJobs, false, "other", {"a.bmp"}},
+        {{"a.bmp", "-f5", "b.bmp", "-q"}, 5, 128, kDefaultJobs, true, "", {"a.bmp", "b.bmp"}},  // in any
+                                                                                                // order
+        {{"--", "-f5", "--"}, 2, 128, kDefaultJobs, false, "", {"-f5", "--"}},
+        {{"-"}, 2, 128, kDefaultJobs, false, "", {"-"}},
+    };
+    for (const AcceptedCase& c : kCases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += " " + argument;
+        SCOPED_TRACE(shown);
+        const ParsedCommand command = ParseCommand(Exact(c.arguments), kDefaultJobs);
+        ASSERT_EQ(command.kind, CommandKind::Convert) << command.error;
+        EXPECT_EQ(command.options.format, c.format);
+        EXPECT_EQ(command.options.threshold, c.threshold);
+        EXPECT_EQ(command.options.jobs, c.jobs);
+        EXPECT_EQ(command.options.quiet, c.quiet);
+        EXPECT_EQ(command.options.outputFolder, c.outputFolder);
+        EXPECT_EQ(FileNames(command.options), c.files);
+    }
+}
+
+TEST(Options, HelpAndVersionWinOverTheRest) {
+    EXPECT_EQ(ParseCommand(Exact({"a.bmp", "--help"}), 1).kind, CommandKind::ShowHelp);
+    EXPECT_EQ(ParseCommand(Exact({"--he"}), 1).kind, CommandKind::ShowHelp);
+    EXPECT_EQ(ParseCommand(Exact({"-q", "--version", "-f", "P9"}), 1).kind, CommandKind::ShowVersion);
+}
+
+// Each refusal names what is wrong, so that the user sees which argument to fix.
+TEST(Options, UsageErrorsNameTheirCause) {
+    const std::pair<std::vector<std::string>, const char*> kCases[] = {
+        {{"-x", "a.bmp"}, "-x"},
+        {{"-qx", "a.bmp"}, "-x"},
+        {{"--colour", "a.bmp"}, "--colour"},
+        {{"-f", "P0", "a.bmp"}, "P0"},
+        {{"-f", "P", "a.bmp"}, "'P'"},
+        {{"-f", "-", "a.bmp"}, "'-'"},
+        {{"--format=P12", "a.bmp"}, "P12"},
+        {{"--format=", "a.bmp"}, "''"},
+        {{"-t", "256", "a.bmp"}, "256"},
+        {{"-t", "-1", "a.bmp"}, "-1"},
+        {{"-t", "1e2", "a.bmp"}, "1e2"},
+        {{"-t", "99999999999999999999", "a.bmp"}, "99999999999999999999"},
+        {{"-j0", "a.bmp"}, "'0'"},
+        {{"-j4f1", "a.bmp"}, "'4f1'"},  // a value is all the rest of its argument
+        {{"--jobs=1025", "a.bmp"}, "1025"},
+        {{"--quiet=1", "a.bmp"}, "--quiet"},
+        {{"a.bmp", "-t"}, "-t"},
+        {{"a.bmp", "--output-dir"}, "--output-dir"},
+        {{"--output-dir=", "a.bmp"}, "--output-dir"},
+        {{}, "no file"},
+        {{"-q", "--"}, "no file"},
+        {{"-", "-"}, "only FILE"},
+        {{"a.bmp", "-"}, "only FILE"},
+        {{"-o", "out", "-"}, "-o"},
+    };
+    for (const auto& [arguments, cause] : kCases) {
+        SCOPED_TRACE(cause);
+        const ParsedCommand command = ParseCommand(Exact(arguments), kDefaultJobs);
+        ASSERT_EQ(command.kind, CommandKind::UsageError);
+        EXPECT_NE(command.error.find(cause), std::string::npos) << command.error;
+    }
+}
+
+// A name the system code page cannot hold stays marked as such: a file fails on its own, a
+// folder for -o cannot be used at all.
+TEST(Options, InexactNamesKeepTheirMark) {
+    const ParsedCommand files = ParseCommand({{"a.bmp", true}, {"b?.bmp", false}}, 1);
+    ASSERT_EQ(files.kind, CommandKind::Convert);
+    ASSERT_EQ(files.options.files.size(), 2u);
+    EXPECT_TRUE(files.options.files[0].exact);
+    EXPECT_FALSE(files.options.files[1].exact);
+
+    EXPECT_EQ(ParseCommand({{"-o", true}, {"d?r", false}, {"a.bmp", true}}, 1).kind, CommandKind::UsageError);
+    EXPECT_EQ(ParseCommand({{"--output-dir=d?r", false}, {"a.bmp", true}}, 1).kind, CommandKind::UsageError);
+}
+
+}  // namespace
