@@ -20,6 +20,9 @@ TOOLS = ["rastrel", "netpbm", "magick"]
 SUFFIX = {"P1": "pbm", "P2": "pgm", "P3": "ppm", "P4": "pbm", "P5": "pgm", "P6": "ppm"}
 PICTURE_BYTES = 6000 * 4000 * 12  # the 24-bit input held as 12-byte pixels
 TOUCH = ("memory", "fresh", "touch")
+# The folder once more with rastrel-convert's default -j (one job per processor): shown beside
+# the table, against no target, since the peers convert one file at a time.
+PARALLEL = ("folder", "P2", "rastrel-default-j")
 MAGICK = "/usr/bin/convert"  # Debian's ImageMagick; /usr/local/bin/convert is something else
 NETPBM = "/usr/bin"
 
@@ -59,14 +62,14 @@ def commands(work, rastrel, input_name, variant):
         each_out = f'{out}/folder/${{n%.bmp}}.{suffix}'
         loop = f'for f in {folder}/*.bmp; do n=${{f##*/}}; '
         return {
-            "rastrel": f"{rastrel} -f {fmt} {folder}/*.bmp",
+            "rastrel": f"{rastrel} -j 1 -f {fmt} {folder}/*.bmp",
             "netpbm": loop + f'{netpbm_pipeline(variant, "$f", bits)} > "{each_out}"; done',
             "magick": loop + f'{magick_command(variant, "$f", chr(34) + each_out + chr(34))}; done',
         }
     source = os.path.join(work, input_name + ".bmp")
     bits = int(input_name[3:])
     return {
-        "rastrel": f"{rastrel} -f {fmt} {source}",
+        "rastrel": f"{rastrel} -j 1 -f {fmt} {source}",
         "netpbm": f"{netpbm_pipeline(variant, source, bits)} > {out}/netpbm-{input_name}.{suffix}",
         "magick": magick_command(variant, source, f"{out}/magick-{input_name}.{suffix}"),
     }
@@ -81,6 +84,8 @@ def run_round(cases, work, number):
     def order(key):
         if key == TOUCH:
             return (-1, 0, 0)
+        if key == PARALLEL:
+            return (len(INPUTS), 0, 0)
         return (INPUTS.index(key[0]), VARIANTS.index(key[1]), (TOOLS.index(key[2]) + shift) % len(TOOLS))
 
     keys.sort(key=order)
@@ -99,7 +104,7 @@ def run_round(cases, work, number):
 
 
 def peak_memory_kib(rastrel, source, variant):
-    result = subprocess.run(["/usr/bin/time", "-v", rastrel, "-f", variant[1], source],
+    result = subprocess.run(["/usr/bin/time", "-v", rastrel, "-j", "1", "-f", variant[1], source],
                             check=True, capture_output=True, text=True)
     return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr).group(1))
 
@@ -126,6 +131,8 @@ def main():
 
     if args.touch:
         cases[TOUCH] = f"{args.touch} {PICTURE_BYTES}"
+    if "rastrel" in tools and "folder" in inputs:
+        cases[PARALLEL] = f"{args.rastrel} -f {PARALLEL[1][1]} {os.path.join(args.work, 'folder')}/*.bmp"
     times = {key: [] for key in cases}
     # Round 0 warms the page cache and every program's code; it is not counted.
     for number in range(args.rounds + 1):
@@ -138,7 +145,8 @@ def main():
     median = {key: statistics.median(values) * 1000 for key, values in times.items()}
     peers = [t for t in tools if t != "rastrel"]
     print(f"\nMedians of {args.rounds} interleaved rounds, milliseconds "
-          f"(folder: 100 files of 640 x 480, one call of rastrel-convert, one peer run per file)\n")
+          f"(folder: 100 files of 640 x 480, one call of rastrel-convert, one peer run per file; "
+          f"rastrel-convert with -j 1)\n")
     header = f"{'input':<8}{'variant':<9}" + "".join(f"{t:>10}" for t in tools)
     if "rastrel" in tools and peers:
         header += f"   {'fastest peer':<14}{'rastrel/peer':>13}{'speed-up':>10}  target"
@@ -156,6 +164,10 @@ def main():
                 failures += not met
                 line += f"   {best:<14}{ratio:>13.3f}{1 / ratio:>9.1f}x  {needed}x {'met' if met else 'MISSED'}"
             print(line)
+
+    if PARALLEL in median:
+        print(f"{PARALLEL[0]:<8}{PARALLEL[1]:<9}{median[PARALLEL]:>10.1f}   rastrel-convert at its default -j "
+              f"({os.cpu_count()} processors here), no target")
 
     if TOUCH in median:
         print(f"\nFresh memory for a 6000 x 4000 picture alone ({PICTURE_BYTES} bytes from calloc, one write "
