@@ -16,6 +16,3 @@ struct CommandArgument {
     bool exact = true;  // false: the bytes only approximate the name that was typed
 };
 #endif
-
-// The arguments after the program's name. Natively argv's bytes are the names themselves.
-std::vector<CommandArgument> CommandArguments(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -62,6 +63,18 @@ int ConvertFiles(const ConvertOptions& options) {
     RunInOrder(plan.size(), options.jobs, run);
     progress.Clear();
     return Summarise(converted, plan.size());
+}
+
+// The arguments after the program's name: natively argv's bytes are the names themselves.
+std::vector<CommandArgument> CommandArguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#if defined(_WIN32) && __has_include("windows_arguments.h")
+    return WindowsArguments();
+#else
+    std::vector<CommandArgument> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back({argv[i], true});
+    return arguments;
+#endif
 }
 
 unsigned DefaultJobs() {
