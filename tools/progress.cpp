@@ -78,31 +78,40 @@ std::string FitToColumns(const std::string& text, int columns) {
     return ellipsis + text.substr(text.size() - keptBytes);
 }
 
-TerminalTraits StandardErrorTraits() {
-    TerminalTraits traits;
+StandardErrorTerminal::StandardErrorTerminal() {
 #ifdef _WIN32
     // A console, not merely a character device: _isatty is true for NUL as well.
     const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
-    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return traits;
-    traits.isTerminal = true;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return;
+    traits_.isTerminal = true;
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(console, &info))
-        traits.columns = info.srWindow.Right - info.srWindow.Left + 1;
-    traits.understandsEscapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-                                SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+        traits_.columns = info.srWindow.Right - info.srWindow.Left + 1;
+    traits_.understandsEscapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if (!traits_.understandsEscapes && SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+        traits_.understandsEscapes = true;
+        console_ = console;
+        originalMode_ = mode;
+        modeChanged_ = true;
+    }
 #else
-    if (!isatty(STDERR_FILENO)) return traits;
-    traits.isTerminal = true;
+    if (!isatty(STDERR_FILENO)) return;
+    traits_.isTerminal = true;
     winsize size{};
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        traits.columns = size.ws_col;
+        traits_.columns = size.ws_col;
     } else if (const char* columns = std::getenv("COLUMNS")) {
         const int value = std::atoi(columns);
-        if (value > 0) traits.columns = value;
+        if (value > 0) traits_.columns = value;
     }
 #endif
-    return traits;
+}
+
+StandardErrorTerminal::~StandardErrorTerminal() {
+#ifdef _WIN32
+    if (modeChanged_) SetConsoleMode(static_cast<HANDLE>(console_), originalMode_);
+#endif
 }
 
 ProgressLine::ProgressLine(std::FILE* stream, const TerminalTraits& traits, bool enabled)

@@ -13,10 +13,27 @@ struct TerminalTraits {
     bool understandsEscapes = true;  // "\033[K" clears the rest of the line
 };
 
-// What standard error is: natively a terminal's width from the terminal, else from COLUMNS,
-// else 80; on Windows a console's window width, and escapes only where the console accepts
-// virtual terminal processing (turned on here when it can be).
-TerminalTraits StandardErrorTraits();
+// Standard error, for as long as this lives: natively a terminal's width from the terminal,
+// else from COLUMNS, else 80; on Windows a console's window width, and escapes only where the
+// console accepts virtual terminal processing, which is turned on here and off again at the end
+// (the console outlives the program, and the shell that owns it expects its own mode back).
+class StandardErrorTerminal {
+public:
+    StandardErrorTerminal();
+    StandardErrorTerminal(const StandardErrorTerminal&) = delete;
+    StandardErrorTerminal& operator=(const StandardErrorTerminal&) = delete;
+    ~StandardErrorTerminal();
+
+    const TerminalTraits& Traits() const { return traits_; }
+
+private:
+    TerminalTraits traits_;
+#ifdef _WIN32
+    void* console_ = nullptr;  // a HANDLE
+    unsigned long originalMode_ = 0;
+    bool modeChanged_ = false;
+#endif
+};
 
 class ProgressLine {
 public:

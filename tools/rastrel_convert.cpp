@@ -50,7 +50,8 @@ int ConvertStandardStreams(const ConvertOptions& options) {
 
 int ConvertFiles(const ConvertOptions& options) {
     const std::vector<PlannedFile> plan = PlanConversions(options);
-    ProgressLine progress(stderr, StandardErrorTraits(), !options.quiet);
+    const StandardErrorTerminal terminal;
+    ProgressLine progress(stderr, terminal.Traits(), !options.quiet);
     std::size_t converted = 0;
     OrderedRun run;
     run.convert = [&](std::size_t index) { return ConvertPlannedFile(plan[index], options); };
