@@ -115,6 +115,7 @@ TEST(FaultHugePicture, ASparse16000By16000BitmapConvertsExactlyInLittleMemory) {
     const ProgramRun run = RunProgram({RASTREL_CONVERT_PATH, "-f", "P4", input}, dir.File("errors.txt"));
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
+    EXPECT_GT(run.peakKiB, 0) << "the system did not tell the peak";
     EXPECT_LT(static_cast<std::uint64_t>(run.peakKiB) * 1024, kPeakLimit);
 
     // Black is 1 in a PBM: every byte 0xFF but for the two white pixels' bits.
