@@ -24,6 +24,12 @@ struct IconDestroyer {
 struct DropFinisher {
     void operator()(HDROP drop) const { DragFinish(drop); }
 };
+struct FindCloser {
+    void operator()(HANDLE search) const { FindClose(search); }
+};
+struct LocalFreer {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
 
 template <typename Handle, typename Deleter>
 using UniqueHandle = std::unique_ptr<std::remove_pointer_t<Handle>, Deleter>;
@@ -34,3 +40,8 @@ using UniqueWindow = UniqueHandle<HWND, WindowDestroyer>;
 using UniqueMenu = UniqueHandle<HMENU, MenuDestroyer>;
 using UniqueIcon = UniqueHandle<HICON, IconDestroyer>;
 using UniqueDrop = UniqueHandle<HDROP, DropFinisher>;
+// FindFirstFile fails with INVALID_HANDLE_VALUE, not null: only a search that began is held.
+using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
+// Memory the system allocated for the caller with LocalAlloc (CommandLineToArgvW's list).
+template <typename Pointer>
+using UniqueLocal = std::unique_ptr<std::remove_pointer_t<Pointer>, LocalFreer>;
