@@ -9,12 +9,18 @@
 
 namespace {
 
+#ifndef RASTREL_SMALL_STREAM_BLOCKS
 // One read: large enough that the system takes the file in big pieces, small enough that the
 // whole conversion stays within a few MiB. A multiple of 24, so that a row read in parts is cut
 // only where a pixel begins a byte, at every bit depth.
 constexpr std::size_t kBlockBytes = 24 * 21 * 1024;
 // The reused row: a 6000-pixel row whole, wider ones in parts. A multiple of 8.
 constexpr std::size_t kRowPixels = 8192;
+#else
+// The fuzzers' build: the same seams, where the small pictures they make can reach them.
+constexpr std::size_t kBlockBytes = 48;
+constexpr std::size_t kRowPixels = 16;
+#endif
 
 class RowStreamer {
 public:
