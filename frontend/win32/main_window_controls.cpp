@@ -62,8 +62,8 @@ void MainWindowView::CreateControls(HINSTANCE instance, const ConverterSettings&
     status_ = CreateStatusWindowA(kStatusStyle, StatusTextFor(format).c_str(), main_, IDC_STATUS);
 
     format_ = CreateChild(instance, "COMBOBOX", nullptr, kFormatStyle, 100, 3, 42, 100, IDC_FORMAT);
-    for (int item = 1; item <= 6; ++item)
-        SendMessageA(format_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatItem(item)));
+    for (const PnmVariant& variant : kPnmVariants)
+        SendMessageA(format_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatItem(variant.format)));
     SendMessageA(format_, CB_SETCURSEL, format - 1, 0);
     AddTool(FormatTool, format_, FormatLabel(format));
 
