@@ -42,6 +42,29 @@ constexpr std::uint64_t kPeakLimit = 256ull << 20;
 constexpr std::uint64_t kPeakLimit = 8ull << 20;
 #endif
 
+// Under Wine every process carries some 13 MiB of the system's own DLLs before it does anything;
+// there the limit is on what the conversion adds to rastrel-convert doing nothing (--version).
+std::uint64_t SystemBaseline(const TempDir& dir) {
+#ifdef _WIN32
+    static const std::uint64_t baseline = [&] {
+        const ProgramRun run = RunProgram({RASTREL_CONVERT_PATH, "--version"}, dir.File("version.txt"));
+        std::filesystem::remove(dir.File("version.txt"));
+        EXPECT_GT(run.peakKiB, 0) << "the system did not tell the peak";
+        return static_cast<std::uint64_t>(run.peakKiB) * 1024;
+    }();
+    return baseline;
+#else
+    (void)dir;
+    return 0;
+#endif
+}
+
+void ExpectLittleMemory(const ProgramRun& run, const TempDir& dir) {
+    const std::uint64_t peak = static_cast<std::uint64_t>(run.peakKiB) * 1024;
+    EXPECT_GT(peak, 0u) << "the system did not tell the peak";
+    EXPECT_LT(peak, SystemBaseline(dir) + kPeakLimit);
+}
+
 std::vector<std::uint8_t> ClaimFile(const HugeClaim& claim) {
     BmpSpec spec;
     spec.bits = claim.bits;
@@ -78,7 +101,7 @@ TEST(FaultHugePicture, ATinyFileClaimingAnEnormousPictureCostsNoMemory) {
         ASSERT_TRUE(run.exited) << "rastrel-convert did not end normally";
         ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status;
         const int result = run.status == 0 ? 1 : 0;
-        EXPECT_LT(static_cast<std::uint64_t>(run.peakKiB) * 1024, kPeakLimit);
+        ExpectLittleMemory(run, dir);
         EXPECT_EQ(result, claim.withinLimit ? 1 : 0);
         if (result == 1) {
             ASSERT_EQ(std::filesystem::file_size(output), P4Size(claim));
@@ -115,8 +138,7 @@ TEST(FaultHugePicture, ASparse16000By16000BitmapConvertsExactlyInLittleMemory) {
     const ProgramRun run = RunProgram({RASTREL_CONVERT_PATH, "-f", "P4", input}, dir.File("errors.txt"));
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
-    EXPECT_GT(run.peakKiB, 0) << "the system did not tell the peak";
-    EXPECT_LT(static_cast<std::uint64_t>(run.peakKiB) * 1024, kPeakLimit);
+    ExpectLittleMemory(run, dir);
 
     // Black is 1 in a PBM: every byte 0xFF but for the two white pixels' bits.
     const std::string header = "P4\n16000 16000\n";

@@ -7,6 +7,7 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ using HeldHandle = std::unique_ptr<void, HandleCloser>;
 struct ProgramRun {
     bool exited = false;  // false: it could not be started
     int status = -1;      // its exit code
-    long peakKiB = 0;     // the most memory it held at once (peak working set)
+    long peakKiB = 0;     // the most memory it was seen to hold at once (working set)
 };
 
 inline ProgramRun RunProgram(const std::vector<std::string>& command, const std::string& errorFile) {
@@ -46,13 +47,17 @@ inline ProgramRun RunProgram(const std::vector<std::string>& command, const std:
         CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     if (started) {
         const HeldHandle thread(process.hThread), child(process.hProcess);
-        WaitForSingleObject(process.hProcess, INFINITE);
+        // Wine forgets a process's peak once it has ended: the peak is read while it runs.
+        SIZE_T peak = 0;
+        do {
+            PROCESS_MEMORY_COUNTERS memory{};
+            if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+                peak = std::max({peak, memory.PeakWorkingSetSize, memory.WorkingSetSize});
+        } while (WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT);
         DWORD code = 0;
         run.exited = GetExitCodeProcess(process.hProcess, &code) != 0;
         run.status = static_cast<int>(code);
-        PROCESS_MEMORY_COUNTERS memory{};
-        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
-            run.peakKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+        run.peakKiB = static_cast<long>(peak / 1024);
     }
     return run;
 }
