@@ -55,7 +55,7 @@ std::int32_t RequestedThreshold(std::int32_t current, unsigned code, unsigned th
 }  // namespace
 
 FrontEndController::FrontEndController(MainView& view, ConvertFunction convert)
-    : view_(view), convert_(convert) {}
+    : view_(view), convert_(std::move(convert)) {}
 
 void FrontEndController::OnFormatSelected(int listIndex) {
     // The selector reports -1 when nothing is selected; there is no format to take from that.

@@ -15,9 +15,6 @@ struct GdiObjectDeleter {
 struct WindowDestroyer {
     void operator()(HWND window) const { DestroyWindow(window); }
 };
-struct MenuDestroyer {
-    void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
 struct IconDestroyer {
     void operator()(HICON icon) const { DestroyIcon(icon); }
 };
@@ -37,7 +34,6 @@ using UniqueHandle = std::unique_ptr<std::remove_pointer_t<Handle>, Deleter>;
 using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectDeleter>;
 using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectDeleter>;
 using UniqueWindow = UniqueHandle<HWND, WindowDestroyer>;
-using UniqueMenu = UniqueHandle<HMENU, MenuDestroyer>;
 using UniqueIcon = UniqueHandle<HICON, IconDestroyer>;
 using UniqueDrop = UniqueHandle<HDROP, DropFinisher>;
 // FindFirstFile fails with INVALID_HANDLE_VALUE, not null: only a search that began is held.
