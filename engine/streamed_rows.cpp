@@ -66,7 +66,9 @@ private:
         const std::size_t wanted = static_cast<std::size_t>(count < left ? count : left);
         errno = 0;
         if (!SeekTo(file_, start_ + offset) || std::fread(block_.get(), 1, wanted, file_) != wanted) {
-            error_ = std::ferror(file_) ? errno : 0;
+            // Not every stream sets its error indicator for a failed read; errno tells all the
+            // same, and stays 0 when the file only ended sooner than its size said.
+            error_ = errno;
             return false;
         }
         got = wanted;

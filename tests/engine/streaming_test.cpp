@@ -7,16 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bitmap_fixtures.h"
+#include "bitmap_layout.h"
 #include "bitmap_reader.h"
 #include "convert_file.h"
+#include "pnm_encoder.h"
+#include "pnm_output.h"
 #include "pnm_writers.h"
+#include "streamed_rows.h"
 #include "temp_dir.h"
 
 namespace {
@@ -168,5 +174,78 @@ TEST(StreamedConversion, GivesTheBytesOfTheWholePicturePathForEveryFixture) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+#ifndef _WIN32
+// The bytes of a bitmap in memory, read through a stream that can seek, whose reads fail from
+// failAt on: with an error, or as if the file had ended there.
+struct FailingFile {
+    std::vector<std::uint8_t> bytes;
+    std::size_t failAt;
+    bool withError;
+    std::size_t position = 0;
+
+    static ssize_t Read(void* cookie, char* out, std::size_t size) {
+        auto& file = *static_cast<FailingFile*>(cookie);
+        if (file.position >= file.failAt) {
+            if (!file.withError) return 0;
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t n =
+            std::min({size, file.failAt - file.position, file.bytes.size() - file.position});
+        std::memcpy(out, file.bytes.data() + file.position, n);
+        file.position += n;
+        return static_cast<ssize_t>(n);
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence) {
+        auto& file = *static_cast<FailingFile*>(cookie);
+        if (whence != SEEK_SET) return -1;
+        file.position = static_cast<std::size_t>(*offset);
+        return 0;
+    }
+};
+
+TEST(StreamedConversion, AReadErrorAmongTheRowsIsAFailureAndTheUnfinishedOutputIsRemoved) {
+    const std::vector<std::uint8_t> bitmap = BuildBmp(NoisySpec(24, 300, 2000));  // 1.8 MB, 4 reads
+    struct Case {
+        const char* what;
+        bool withError;
+        int systemError;
+    };
+    const Case cases[] = {{"a read error", true, EIO}, {"the file shorter than its size said", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingFile failing{bitmap, bitmap.size() / 2, c.withError};
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+            fopencookie(&failing, "rb",
+                        cookie_io_functions_t{FailingFile::Read, nullptr, FailingFile::Seek, nullptr}),
+            std::fclose);
+        ASSERT_TRUE(file);
+        BitmapLayout layout;
+        ConversionOutcome outcome;
+        {
+            ByteSource source(file.get());
+            ASSERT_EQ(ReadBitmapLayout(source, layout, outcome), ConversionFailure::None);
+        }
+        TempDir dir;
+        const std::string name = dir.File("out.ppm");
+        {
+            PnmOutput output(name);
+            ASSERT_TRUE(output.Created());
+            PnmEncoder encoder(output, BinaryPpm, 128, layout.width, layout.height);
+            int error = -1;
+            EXPECT_EQ(StreamRows(file.get(), 0, bitmap.size(), layout, encoder, error),
+                      ConversionFailure::ReadError);
+            EXPECT_EQ(error, c.systemError);
+            EXPECT_TRUE(Exists(name));
+        }  // the conversion gives up on the output without finishing it
+        EXPECT_FALSE(Exists(name));
+    }
+}
+#endif
 
 }  // namespace
