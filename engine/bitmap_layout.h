@@ -24,11 +24,6 @@ struct BitmapLayout {
     std::uint64_t rowStride = 0;
 };
 
-// The most pixels a picture may have: what the 32-bit program could hold as RgbPixel values
-// (2^32 - 1 bytes), kept on every build, streamed or not, so that all of them accept the same
-// files.
-constexpr std::uint64_t kMaxPicturePixels = 0xFFFFFFFFu / sizeof(RgbPixel);
-
 // Reads the file header, the information header and the palette from source, which stands at
 // the file's first byte, and leaves it just after the palette. Returns None and fills layout for
 // a bitmap Rastrel reads, otherwise the reason it is refused (with its detail in outcome).

@@ -76,8 +76,10 @@ private:
             end_ += got;
             if (got == 0) {
                 ended_ = true;
-                failed_ = std::ferror(stream_) != 0;
-                error_ = failed_ ? errno : 0;
+                // Not every stream sets its error indicator for a failed read; errno tells all the
+                // same, and stays 0 at the end of the data.
+                error_ = errno;
+                failed_ = std::ferror(stream_) != 0 || error_ != 0;
             }
         }
     }

@@ -1,13 +1,11 @@
+#include "pixel_buffer.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 #include "image.h"
 
-namespace {
-// The 32-bit program can never hold a bigger picture; the native build refuses the same files
-// so that both builds give the same answer for every input.
-constexpr std::uint64_t kMaxPixelBytes = 0xFFFFFFFFu;
-}  // namespace
+static_assert(sizeof(RgbPixel) == 12, "the limit on a picture counts 12 bytes a pixel");
 
 void PixelBufferRelease::operator()(RgbPixel* pixels) const {
     std::free(pixels);
@@ -16,8 +14,7 @@ void PixelBufferRelease::operator()(RgbPixel* pixels) const {
 PixelBuffer AllocatePixels(std::int32_t width, std::int32_t height) {
     if (width < 1 || height < 1) return PixelBuffer();
     const std::uint64_t count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    const std::uint64_t bytes = count * sizeof(RgbPixel);  // at most (2^31)^2 * 12 < 2^64
-    if (bytes > kMaxPixelBytes || bytes > SIZE_MAX) return PixelBuffer();
+    if (count > kMaxPicturePixels || count * sizeof(RgbPixel) > SIZE_MAX) return PixelBuffer();
     // calloc hands out large blocks as fresh zero pages from the system, which cost nothing
     // until a row is written into them: a short file claiming a huge picture stays cheap, and
     // every pixel the file does not supply is black (0, 0, 0).
@@ -26,5 +23,5 @@ PixelBuffer AllocatePixels(std::int32_t width, std::int32_t height) {
     // ones Rastrel is measured on do, the first touch of such a block costs the host's faults
     // instead: 600 ms against 190 ms for small pages, unless the block was freed a moment ago.
     void* memory = std::calloc(static_cast<std::size_t>(count), sizeof(RgbPixel));
-    return PixelBuffer(static_cast<RgbPixel*>(memory), PixelBufferRelease{static_cast<std::size_t>(bytes)});
+    return PixelBuffer(static_cast<RgbPixel*>(memory));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "pnm_variants.h"
 #include "pnm_writers.h"
 
 namespace {
@@ -83,7 +84,7 @@ private:
     int column_ = 0;
 };
 
-struct AsciiPbmPixels : TextLines<34> {
+struct AsciiPbmPixels : TextLines<VariantOf(AsciiPbm).valuesPerLine> {
     static constexpr std::size_t kMaxBytes = 3;
     explicit AsciiPbmPixels(std::int32_t threshold) : isBlack(threshold) {}
     char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
@@ -96,7 +97,7 @@ struct AsciiPbmPixels : TextLines<34> {
     BlackTest isBlack;
 };
 
-struct AsciiPgmPixels : TextLines<17> {
+struct AsciiPgmPixels : TextLines<VariantOf(AsciiPgm).valuesPerLine> {
     static constexpr std::size_t kMaxBytes = 5;
     char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
         return PutLines(count, out,
@@ -104,7 +105,7 @@ struct AsciiPgmPixels : TextLines<17> {
     }
 };
 
-struct AsciiPpmPixels : TextLines<5> {
+struct AsciiPpmPixels : TextLines<VariantOf(AsciiPpm).valuesPerLine> {
     static constexpr std::size_t kMaxBytes = 13;
     char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
         return PutLines(count, out, [&](std::size_t i, char* o) {
@@ -168,35 +169,29 @@ struct BinaryPpmPixels {
 using AnyPixels = std::variant<AsciiPbmPixels, AsciiPgmPixels, AsciiPpmPixels, BinaryPbmPixels,
                                BinaryPgmPixels, BinaryPpmPixels>;
 
-AnyPixels PixelsFor(int format, std::int32_t threshold) {
-    switch (format) {
-        case AsciiPbm:
-            return AsciiPbmPixels(threshold);
-        case AsciiPpm:
-            return AsciiPpmPixels();
-        case BinaryPbm:
-            return BinaryPbmPixels(threshold);
-        case BinaryPgm:
-            return BinaryPgmPixels();
-        case BinaryPpm:
-            return BinaryPpmPixels();
-        default:
-            return AsciiPgmPixels();
+AnyPixels PixelsFor(const PnmVariant& variant, std::int32_t threshold) {
+    switch (variant.encoding) {
+        case PixelEncoding::BlackOrWhite:
+            return variant.binary ? AnyPixels(BinaryPbmPixels(threshold))
+                                  : AnyPixels(AsciiPbmPixels(threshold));
+        case PixelEncoding::Rgb:
+            return variant.binary ? AnyPixels(BinaryPpmPixels()) : AnyPixels(AsciiPpmPixels());
+        case PixelEncoding::Gray:
+            break;
     }
+    return variant.binary ? AnyPixels(BinaryPgmPixels()) : AnyPixels(AsciiPgmPixels());
 }
 
-std::string Header(int format, std::int32_t width, std::int32_t height) {
-    if (format < AsciiPbm || format > BinaryPpm) format = AsciiPgm;
-    const char* lineEnd = format <= AsciiPpm ? "\r\n" : "\n";
-    std::string header(1, 'P');
-    header += static_cast<char>('0' + format);
+std::string Header(const PnmVariant& variant, std::int32_t width, std::int32_t height) {
+    const char* lineEnd = variant.binary ? "\n" : "\r\n";
+    std::string header = variant.magic;
     header += lineEnd;
     header += std::to_string(width);
     header += ' ';
     header += std::to_string(height);
     header += lineEnd;
-    if (format != AsciiPbm && format != BinaryPbm) {
-        header += "255";
+    if (!UsesThreshold(variant)) {
+        header += "255";  // the greatest sample value
         header += lineEnd;
     }
     return header;
@@ -232,8 +227,8 @@ public:
 
 PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, std::int32_t width,
                        std::int32_t height)
-    : output_(output), pixels_(std::make_unique<Pixels>(PixelsFor(format, threshold))) {
-    output_.Append(Header(format, width, height));
+    : output_(output), pixels_(std::make_unique<Pixels>(PixelsFor(VariantOf(format), threshold))) {
+    output_.Append(Header(VariantOf(format), width, height));
 }
 
 PnmEncoder::~PnmEncoder() = default;

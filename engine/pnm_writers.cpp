@@ -5,6 +5,7 @@
 
 #include "pnm_encoder.h"
 #include "pnm_output.h"
+#include "pnm_variants.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ int WriteImage(const char* path, int format, const RgbImage& image, std::int32_t
 std::string OutputPathFor(const char* path, int format) {
     const std::size_t length = std::strlen(path);
     if (length < 3) return std::string();
-    const char* suffix = "pgm";
-    if (format == AsciiPbm || format == BinaryPbm) suffix = "pbm";
-    if (format == AsciiPpm || format == BinaryPpm) suffix = "ppm";
-    return std::string(path, length - 3) + suffix;
+    return std::string(path, length - 3) + VariantOf(format).suffix;
 }
 
 int WriteAsciiPbm(const char* path, const RgbImage& image, std::int32_t threshold) {

@@ -9,12 +9,18 @@
 
 namespace {
 
+#ifndef RASTREL_SMALL_STREAM_BLOCKS
 // One read: large enough that the system takes the file in big pieces, small enough that the
 // whole conversion stays within a few MiB. A multiple of 24, so that a row read in parts is cut
 // only where a pixel begins a byte, at every bit depth.
 constexpr std::size_t kBlockBytes = 24 * 21 * 1024;
 // The reused row: a 6000-pixel row whole, wider ones in parts. A multiple of 8.
 constexpr std::size_t kRowPixels = 8192;
+#else
+// The fuzzers' build: the same seams, where the small pictures they make can reach them.
+constexpr std::size_t kBlockBytes = 48;
+constexpr std::size_t kRowPixels = 16;
+#endif
 
 class RowStreamer {
 public:
@@ -60,7 +66,9 @@ private:
         const std::size_t wanted = static_cast<std::size_t>(count < left ? count : left);
         errno = 0;
         if (!SeekTo(file_, start_ + offset) || std::fread(block_.get(), 1, wanted, file_) != wanted) {
-            error_ = std::ferror(file_) ? errno : 0;
+            // Not every stream sets its error indicator for a failed read; errno tells all the
+            // same, and stays 0 when the file only ended sooner than its size said.
+            error_ = errno;
             return false;
         }
         got = wanted;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// A dropped file's path as the system gave it: at most 259 bytes in the system's code page.
-// cut says that the real path was longer and these bytes are only its beginning, which may
-// name another file.
+// A dropped file's path: at most 259 bytes in the system's code page. cut says that these bytes
+// do not name the dropped file and may name another one: the real path was longer and this is
+// only its beginning, or it holds characters the code page lacks, shown here as '?'.
 struct DroppedPath {
     std::string path;
     bool cut = false;

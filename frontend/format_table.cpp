@@ -2,46 +2,45 @@
 // code page 932, the bytes the narrow Win32 calls expect.
 #include "format_table.h"
 
+#include <iterator>
+
 namespace {
 
-struct FormatRow {
-    const char* item;
+// The window's words for each variant, by its code.
+struct FormatLabelRow {
+    PnmFormat format;
     const char* label;
-    bool usesThreshold;
 };
-
-// In the order of the format selector: row = format - 1 = list index.
 // clang-format off
-constexpr FormatRow kFormatRows[] = {
-    {"P1", "アスキーPBM(白黒２色)", true},
-    {"P2", "アスキーPGM(グレイスケール)", false},
-    {"P3", "アスキーPPM(フルカラー)", false},
-    {"P4", "バイナリPBM(白黒２色)", true},
-    {"P5", "バイナリPGM(グレイスケール)", false},
-    {"P6", "バイナリPPM(フルカラー)", false},
+constexpr FormatLabelRow kFormatLabels[] = {
+    {AsciiPbm, "アスキーPBM(白黒２色)"},
+    {AsciiPgm, "アスキーPGM(グレイスケール)"},
+    {AsciiPpm, "アスキーPPM(フルカラー)"},
+    {BinaryPbm, "バイナリPBM(白黒２色)"},
+    {BinaryPgm, "バイナリPGM(グレイスケール)"},
+    {BinaryPpm, "バイナリPPM(フルカラー)"},
 };
 // clang-format on
-
-// Callers pass 1 to 6. Anything else gets the row of P2, the variant the engine falls back to
-// for an unknown code, so a stray value shows what would really be written instead of reading
-// outside the table.
-const FormatRow& RowFor(int format) {
-    if (format < AsciiPbm || format > BinaryPpm) format = AsciiPgm;
-    return kFormatRows[format - 1];
-}
+static_assert(std::size(kFormatLabels) == std::size(kPnmVariants), "every variant has its label");
 
 }  // namespace
 
+// An unknown code gets the row of P2, the variant the engine falls back to, so a stray value
+// shows what would really be written instead of reading outside the table.
 const char* FormatItem(int format) {
-    return RowFor(format).item;
+    return VariantOf(format).magic;
 }
 
 const char* FormatLabel(int format) {
-    return RowFor(format).label;
+    const PnmFormat code = VariantOf(format).format;
+    for (const FormatLabelRow& row : kFormatLabels) {
+        if (row.format == code) return row.label;
+    }
+    return "";
 }
 
 bool UsesThreshold(int format) {
-    return RowFor(format).usesThreshold;
+    return UsesThreshold(VariantOf(format));
 }
 
 std::string StatusTextFor(int format) {

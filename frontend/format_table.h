@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "image.h"
+#include "pnm_variants.h"
 
-// Defined for the formats 1 to 6.
+// For the codes of the variants; any other code is taken as P2's.
 const char* FormatItem(int format);     // "P1" ... "P6", the format selector's item
 const char* FormatLabel(int format);    // the long label, e.g. "アスキーPGM(グレイスケール)"
 bool UsesThreshold(int format);         // true for the two PBM variants

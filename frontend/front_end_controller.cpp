@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kFormatCount = 6;
-
 std::string ProgressText(std::uint32_t count, std::uint32_t position) {
     return std::to_string(count) + "個中" + std::to_string(position) + "個目を変換中";
 }
@@ -57,11 +55,11 @@ std::int32_t RequestedThreshold(std::int32_t current, unsigned code, unsigned th
 }  // namespace
 
 FrontEndController::FrontEndController(MainView& view, ConvertFunction convert)
-    : view_(view), convert_(convert) {}
+    : view_(view), convert_(std::move(convert)) {}
 
 void FrontEndController::OnFormatSelected(int listIndex) {
     // The selector reports -1 when nothing is selected; there is no format to take from that.
-    if (listIndex < 0 || listIndex >= kFormatCount) return;
+    if (listIndex < 0 || listIndex >= kPnmVariantCount) return;
     settings_.format = static_cast<PnmFormat>(listIndex + 1);
     view_.EnableThresholdControls(UsesThreshold(settings_.format));
     view_.SetStatusText(StatusTextFor(settings_.format).c_str());

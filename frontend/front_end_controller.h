@@ -2,13 +2,15 @@
 // controls, and the batch that converts dropped files one after another.
 #pragma once
 
+#include <functional>
+
 #include "convert_file.h"
 #include "converter_settings.h"
 #include "dropped_files.h"
 #include "main_view.h"
 
 // The conversion the batch runs for each file; ConvertFile, except in tests that record calls.
-using ConvertFunction = int (*)(const char* path, int format, int threshold);
+using ConvertFunction = std::function<int(const char* path, int format, int threshold)>;
 
 class FrontEndController {
 public:

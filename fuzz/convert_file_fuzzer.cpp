@@ -6,7 +6,10 @@
 //     not carry the output's name, which must be refused);
 //   - the caller's path and every byte of the input are unchanged;
 //   - on 0 the folder holds the input alone; on 1 the input and the output, whose bytes are
-//     those the picture gives (reference_pnm.h).
+//     those the picture gives (reference_pnm.h);
+//   - from a stream that cannot seek (read as a whole picture), the same outcome and bytes.
+// The conversion of a file streams its rows from the end of the file, the picture here is read
+// forwards in one piece: every output compares the two ways of reading.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +74,31 @@ std::set<std::string> FolderNames() {
     return names;
 }
 
+struct MemoryOutput {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    ~MemoryOutput() { std::free(bytes); }
+};
+
+// ConvertStream from the bytes in memory, which cannot seek, into memory.
+void ConvertFromMemory(const std::uint8_t* data, std::size_t size, int format, int threshold,
+                       const RgbImage& picture) {
+    MemoryOutput written;
+    ConversionOutcome outcome;
+    {
+        UniqueStream in = OpenMemory(data, size);
+        UniqueStream out(open_memstream(&written.bytes, &written.size));
+        if (!in || !out) Fail("cannot open the streams in memory");
+        outcome = ConvertStream(in.get(), out.get(), format, threshold);
+    }
+    if (outcome.Converted() != static_cast<bool>(picture.pixels))
+        Fail(picture.pixels ? "a readable bitmap failed from a stream" : "an unreadable stream converted");
+    if (outcome.Converted() != DescribeFailure(outcome).empty()) Fail("a failure without words");
+    if (outcome.Converted() &&
+        std::string(written.bytes, written.size) != ReferencePnm(picture, format, threshold))
+        Fail("wrong output bytes from a stream");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -128,5 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const std::string& name : names)
         fs::remove(workFolder / name);
+
+    ConvertFromMemory(data, size, format, threshold, picture);
     return 0;
 }

@@ -7,23 +7,24 @@
 set -u
 [ $# -eq 1 ] || { echo "usage: scripts/fuzz-coverage.sh BUILD_DIR"; exit 2; }
 cd "$(dirname "$0")/.."
-root=$(pwd)
 command -v llvm-cov-14 >/dev/null || { echo "llvm-cov-14 is missing: apt-get install llvm-14"; exit 1; }
-build=$(cd "$1" && pwd) || exit 1
-cov=$build/coverage
+. scripts/fuzz-lib.sh "$1"
+cov=$fuzz_build/coverage
+mkdir -p "$cov"
 cmake -S fuzz -B "$cov" -DCMAKE_CXX_COMPILER=clang++-14 -DRASTREL_FUZZ_COVERAGE=ON >/dev/null &&
     cmake --build "$cov" -j"$(nproc)" >"$cov/build.log" 2>&1 || { cat "$cov/build.log"; exit 1; }
 rm -rf "$cov/profiles" && mkdir -p "$cov/profiles"
 objects=()  # the first binary, then -object for the others
-for target in read_bitmap_fuzzer convert_file_fuzzer; do
-    dirs=("$build/seeds")
-    [ "$target" = convert_file_fuzzer ] && [ -d "$build/seeds-big" ] && dirs+=("$build/seeds-big")
-    [ -d "$build/corpus/$target" ] && dirs+=("$build/corpus/$target")
+for target in "${fuzz_targets[@]}"; do
+    fuzz_corpus_of "$target"
+    dirs=()
+    for dir in "${fuzz_corpus[@]}"; do [ -d "$dir" ] && dirs+=("$dir"); done
+    [ "$target" = convert_file_fuzzer ] && [ -d "$fuzz_build/seeds-big" ] && dirs+=("$fuzz_build/seeds-big")
     LLVM_PROFILE_FILE="$cov/profiles/$target-%p.profraw" "$cov/$target" -runs=0 -malloc_limit_mb=4200 \
         -rss_limit_mb=4096 "${dirs[@]}" >"$cov/$target.log" 2>&1 || { tail "$cov/$target.log"; exit 1; }
     [ ${#objects[@]} -eq 0 ] && objects=("$cov/$target") || objects+=(-object "$cov/$target")
 done
 llvm-profdata-14 merge -sparse "$cov"/profiles/*.profraw -o "$cov/engine.profdata" || exit 1
-llvm-cov-14 report "${objects[@]}" -instr-profile="$cov/engine.profdata" "$root/engine"
+llvm-cov-14 report "${objects[@]}" -instr-profile="$cov/engine.profdata" "$fuzz_root/engine"
 llvm-cov-14 show "${objects[@]}" -instr-profile="$cov/engine.profdata" -show-line-counts-or-regions \
-    -region-coverage-lt=100 "$root/engine" >"$cov/uncovered.txt"
+    -region-coverage-lt=100 "$fuzz_root/engine" >"$cov/uncovered.txt"

@@ -1,5 +1,6 @@
-# Sourced by test-fuzz.sh and fuzz-long.sh: builds the libFuzzer targets of fuzz/ into a build
-# folder and gives both scripts the same seeds, options and verdict.
+# Sourced by test-fuzz.sh, fuzz-long.sh and fuzz-coverage.sh: builds the libFuzzer targets of
+# fuzz/ into a build folder and gives the scripts the same seeds, corpus folders, options and
+# verdict.
 #   . scripts/fuzz-lib.sh BUILD_DIR      (from the repository's root)
 fuzz_root=$(pwd)
 mkdir -p "$1" || exit 1
@@ -26,7 +27,7 @@ fuzz_build_targets() {
 # big pictures whose outputs cross the writers' buffer, for fuzz_convert_big_pictures.
 fuzz_prepare_corpus() {
     rm -rf "$fuzz_build/seeds" "$fuzz_build/seeds-big" &&
-        mkdir -p "$fuzz_build/seeds" "$fuzz_build/seeds-big" "$fuzz_build/artifacts" || return 1
+        mkdir -p "$fuzz_build/seeds" "$fuzz_build/seeds-big" "$fuzz_build/artifacts" "$fuzz_build/logs" || return 1
     "$fuzz_build/make_seeds" "$fuzz_build/seeds" "$fuzz_build/seeds-big" >/dev/null || return 1
     for file in "$fuzz_root"/tests/data/bmpsuite/*/*.bmp; do
         cp "$file" "$fuzz_build/seeds/suite-$(basename "$(dirname "$file")")-$(basename "$file")"
@@ -34,17 +35,16 @@ fuzz_prepare_corpus() {
     for target in "${fuzz_targets[@]}"; do mkdir -p "$fuzz_build/corpus/$target"; done
 }
 
-# The corpus folders of a target, the one new inputs go to first.
-fuzz_corpus_args() {
-    echo "$fuzz_build/corpus/$1" "$fuzz_build/seeds"
-    [ -d "$fuzz_root/fuzz/regressions" ] && echo "$fuzz_root/fuzz/regressions"
+# Sets the array fuzz_corpus to the corpus folders of a target, the one new inputs go to first.
+fuzz_corpus_of() {
+    fuzz_corpus=("$fuzz_build/corpus/$1" "$fuzz_build/seeds")
+    if [ -d "$fuzz_root/fuzz/regressions" ]; then fuzz_corpus+=("$fuzz_root/fuzz/regressions"); fi
 }
 
 # Converts each big picture once in every format, with the conversion fuzzer's checks: the
 # outputs are too big for the fuzzer to make often, the writers' buffer boundaries need them.
 fuzz_convert_big_pictures() {
     local log=$fuzz_build/logs/convert_file_fuzzer-big.log
-    mkdir -p "$fuzz_build/logs"
     RASTREL_FUZZ_MAX_PIXELS=1000000 "$fuzz_build/convert_file_fuzzer" "${fuzz_options[@]}" -runs=0 \
         -artifact_prefix="$fuzz_build/artifacts/convert_file_fuzzer-big-" "$fuzz_build/seeds-big" >"$log" 2>&1 &&
         ! fuzz_log_findings "$log" >/dev/null && return 0

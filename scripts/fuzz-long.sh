@@ -8,7 +8,7 @@
 # BUILD_DIR/artifacts (add it to fuzz/regressions once it is fixed).
 set -u
 [ $# -ge 1 ] || { echo "usage: scripts/fuzz-long.sh BUILD_DIR [SECONDS [JOBS]]"; exit 2; }
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 . scripts/fuzz-lib.sh "$1"
 seconds=${2:-3600}
 jobs=${3:-4}
@@ -20,10 +20,10 @@ pids=()
 for target in "${fuzz_targets[@]}"; do
     logs=$fuzz_build/long/$target
     rm -rf "$logs" && mkdir -p "$logs"
-    # shellcheck disable=SC2046
+    fuzz_corpus_of "$target"
     (cd "$logs" && exec nice -n 10 "$fuzz_build/$target" "${fuzz_options[@]}" -max_total_time="$seconds" \
         -jobs="$jobs" -workers="$jobs" -artifact_prefix="$fuzz_build/artifacts/$target-" \
-        $(fuzz_corpus_args "$target") >"$logs/main.log" 2>&1) &
+        "${fuzz_corpus[@]}" >"$logs/main.log" 2>&1) &
     pids+=($!)
 done
 echo "fuzz: ${#fuzz_targets[@]} targets x $jobs jobs for $seconds s; logs in $fuzz_build/long"

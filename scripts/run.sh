@@ -22,7 +22,7 @@ exe_dir=$(cd "$build/frontend/win32" && pwd)
 
 user_display=${DISPLAY:-}
 # Sets up Wine (prefix, locale for code page 932) and, when there is no display, starts Xvfb.
-. scripts/wine-env.sh "$build"
+. scripts/wine-env.sh "$build" || exit 1
 
 if [ -n "$user_display" ]; then
     echo "Rastrel is open on display $DISPLAY; close its window to end."
@@ -36,14 +36,16 @@ fi
 (cd "$exe_dir" && wine Rastrel.exe >/dev/null 2>&1) &
 shot=$(cd "$build" && pwd)/rastrel-window.png
 # python3-xlib belongs to Debian's Python, not to another python3 that may come first on PATH.
-/usr/bin/python3 - "$shot" <<'PY'
-"""Waits for Rastrel's main window on the X display and saves it as a PNG."""
-import struct
+/usr/bin/python3 - "$shot" "$root/tests/e2e/tools" <<'PY'
+"""Waits for Rastrel's main window on the X display and saves it as a PNG, through the same
+screenshot tool as the tests."""
 import sys
 import time
-import zlib
 
 from Xlib import X, display
+
+sys.path.insert(0, sys.argv[2])
+import xshot  # noqa: E402
 
 d = display.Display()
 root = d.screen().root
@@ -76,24 +78,6 @@ if not window:
 time.sleep(1.5)  # let it paint
 geometry = window.get_geometry()
 origin = window.translate_coords(root, 0, 0)
-x, y, w, h = -origin.x, -origin.y, geometry.width, geometry.height
-image = root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
-data = image.data if isinstance(image.data, bytes) else image.data.encode('latin-1')
-stride = len(data) // h  # 32 bits a pixel, blue green red unused
-rows = b''
-for r in range(h):
-    line = data[r * stride:r * stride + w * 4]
-    rgb = bytearray(w * 3)
-    rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
-    rows += b'\0' + bytes(rgb)
-
-
-def chunk(kind, payload):
-    return struct.pack('>I', len(payload)) + kind + payload + struct.pack('>I', zlib.crc32(kind + payload))
-
-
-with open(sys.argv[1], 'wb') as out:
-    out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
-              + chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
+xshot.grab(d, -origin.x, -origin.y, geometry.width, geometry.height).save_png(sys.argv[1])
 PY
 echo "No display: Rastrel ran in a virtual one (Xvfb). Its window: $shot"

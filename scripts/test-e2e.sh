@@ -19,7 +19,7 @@ cmake --build "$build" -j"$(nproc)" --target Rastrel rastrel_observer >"$build/e
     { tail -20 "$build/e2e-build.log"; echo "0 passed, 1 failed"; exit 1; }
 
 export RASTREL_XVFB=${RASTREL_XVFB:-1}
-. scripts/wine-env.sh "$build"
+. scripts/wine-env.sh "$build" || exit 1
 # Debian's Python: python3-xlib is installed for it, not for another python3 on PATH. No
 # bytecode caches in the source tree.
 export PYTHONDONTWRITEBYTECODE=1

@@ -5,21 +5,21 @@
 # of one file in a folder of its own, each checking its invariants. Fails
 # on any crash, sanitizer report, leak, timeout or memory exhaustion; the input that caused it
 # is kept under BUILD_DIR/artifacts. The corpus grows in BUILD_DIR from run to run.
-#   scripts/test-fuzz.sh BUILD_DIR SECONDS
+#   scripts/test-fuzz.sh BUILD_DIR [SECONDS]      (default 60)
 set -u
-[ $# -eq 2 ] || { echo "usage: scripts/test-fuzz.sh BUILD_DIR SECONDS"; exit 2; }
-cd "$(dirname "$0")/.."
+[ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: scripts/test-fuzz.sh BUILD_DIR [SECONDS]"; exit 2; }
+cd "$(dirname "$0")/.." || exit 1
 . scripts/fuzz-lib.sh "$1"
-seconds=$2
+seconds=${2:-60}
 
 fuzz_build_targets && fuzz_prepare_corpus || { echo "fuzz: build failed"; exit 1; }
 status=0
 fuzz_convert_big_pictures || status=1
 pids=()
 for target in "${fuzz_targets[@]}"; do
-    # shellcheck disable=SC2046
+    fuzz_corpus_of "$target"
     "$fuzz_build/$target" "${fuzz_options[@]}" -max_total_time="$seconds" \
-        -artifact_prefix="$fuzz_build/artifacts/$target-" $(fuzz_corpus_args "$target") \
+        -artifact_prefix="$fuzz_build/artifacts/$target-" "${fuzz_corpus[@]}" \
         >"$fuzz_build/logs/$target.log" 2>&1 &
     pids+=($!)
 done

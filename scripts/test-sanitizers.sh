@@ -4,7 +4,7 @@
 #   scripts/test-sanitizers.sh BUILD_DIR
 set -u
 [ $# -eq 1 ] || { echo "usage: scripts/test-sanitizers.sh BUILD_DIR"; exit 2; }
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 build=$1
 # A report ends the program with an error (leaks included), with the stack that led there.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1}

@@ -1,9 +1,16 @@
 #!/bin/bash
-# Runs the cross-built tests of BUILD_DIR under Wine through ctest (the toolchain's emulator).
+# The Windows build (cmake/toolchain-mingw-i686.cmake) and its tests under Wine through ctest
+# (the toolchain's emulator): engine, front end, fault injection, the window in-process; then
+# the ZIP package (scripts/check-package.sh).
 #   scripts/test-windows.sh BUILD_DIR
 set -u
-cd "$(dirname "$0")/.."
-. scripts/wine-env.sh "$1"
+[ $# -eq 1 ] || { echo "usage: scripts/test-windows.sh BUILD_DIR"; exit 2; }
+cd "$(dirname "$0")/.." || exit 1
+build=$1
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchain-mingw-i686.cmake" >/dev/null &&
+    cmake --build "$build" -j"$(nproc)" || exit 1
+. scripts/wine-env.sh "$build" || exit 1
 # One Wine prefix serves every test; tests that open windows share the virtual desktop, so
 # they run one at a time.
-ctest --test-dir "$1" --output-on-failure --timeout 300
+ctest --test-dir "$build" --output-on-failure --timeout 300 &&
+    scripts/check-package.sh "$(cd "$build" && pwd)"

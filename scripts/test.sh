@@ -15,33 +15,29 @@ if [ "${1:-}" = -h ] || [ "${1:-}" = --help ]; then
     sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
     exit 0
 fi
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
-jobs=$(nproc)
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=(native sanitizers fuzz windows e2e)
+for stage in "${stages[@]}"; do
+    [ -x "scripts/test-$stage.sh" ] || { echo "no such stage: $stage (scripts/test.sh --help)"; exit 2; }
+done
+
 
 scripts/setup-debian.sh test || { echo "setup failed"; exit 1; }
 
-native() {
-    cmake -S . -B build/native >/dev/null && cmake --build build/native -j"$jobs" &&
-        ctest --test-dir build/native -j"$jobs" --output-on-failure &&
-        scripts/check-release.sh "$root/build/native"
+# Every stage is scripts/test-STAGE.sh BUILD_DIR; e2e runs the Windows stage's build.
+build_of() {
+    case $1 in
+        e2e) echo "$root/build/windows" ;;
+        *) echo "$root/build/$1" ;;
+    esac
 }
-sanitizers() { scripts/test-sanitizers.sh "$root/build/sanitizers"; }
-fuzz() { scripts/test-fuzz.sh "$root/build/fuzz" 60; }
-windows() {
-    cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null &&
-        cmake --build build/windows -j"$jobs" && scripts/test-windows.sh "$root/build/windows" &&
-        scripts/check-package.sh "$root/build/windows"
-}
-e2e() { scripts/test-e2e.sh "$root/build/windows"; }
-
 failed=()
 for stage in "${stages[@]}"; do
     echo "=== $stage"
     start=$(date +%s)
-    if "$stage"; then
+    if "scripts/test-$stage.sh" "$(build_of "$stage")"; then
         echo "=== $stage passed ($(($(date +%s) - start)) s)"
     else
         echo "=== $stage FAILED ($(($(date +%s) - start)) s)"

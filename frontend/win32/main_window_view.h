@@ -49,7 +49,6 @@ private:
     HWND formatCaption_ = nullptr;
     HWND thresholdCaption_ = nullptr;
     HWND thresholdValue_ = nullptr;
-    HWND dropHint_ = nullptr;
     // Kept for the window's life: SetFormatTip names its tool through the format selector's record.
     std::array<TOOLINFOA, ToolCount> tools_{};
 };

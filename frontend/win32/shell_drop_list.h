@@ -15,8 +15,9 @@ public:
     explicit ShellDropList(HDROP drop) : drop_(drop) {}
 
     std::uint32_t Count() override;
-    // The path as the shell gives it in the system code page, cut to 259 bytes; cut tells
-    // whether the full path was longer.
+    // The path in the system code page, cut to 259 bytes. It is marked cut when the full path
+    // was longer, or when it holds a character the code page lacks (shown as '?'): the shell's
+    // own narrow copy would then best-fit it into the name of another file.
     DroppedPath PathAt(std::uint32_t index) override;
     void Release() override;
 

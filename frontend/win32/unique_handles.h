@@ -15,14 +15,17 @@ struct GdiObjectDeleter {
 struct WindowDestroyer {
     void operator()(HWND window) const { DestroyWindow(window); }
 };
-struct MenuDestroyer {
-    void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
 struct IconDestroyer {
     void operator()(HICON icon) const { DestroyIcon(icon); }
 };
 struct DropFinisher {
     void operator()(HDROP drop) const { DragFinish(drop); }
+};
+struct FindCloser {
+    void operator()(HANDLE search) const { FindClose(search); }
+};
+struct LocalFreer {
+    void operator()(void* memory) const { LocalFree(memory); }
 };
 
 template <typename Handle, typename Deleter>
@@ -31,6 +34,10 @@ using UniqueHandle = std::unique_ptr<std::remove_pointer_t<Handle>, Deleter>;
 using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectDeleter>;
 using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectDeleter>;
 using UniqueWindow = UniqueHandle<HWND, WindowDestroyer>;
-using UniqueMenu = UniqueHandle<HMENU, MenuDestroyer>;
 using UniqueIcon = UniqueHandle<HICON, IconDestroyer>;
 using UniqueDrop = UniqueHandle<HDROP, DropFinisher>;
+// FindFirstFile fails with INVALID_HANDLE_VALUE, not null: only a search that began is held.
+using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
+// Memory the system allocated for the caller with LocalAlloc (CommandLineToArgvW's list).
+template <typename Pointer>
+using UniqueLocal = std::unique_ptr<std::remove_pointer_t<Pointer>, LocalFreer>;

@@ -65,6 +65,12 @@ def dos_path(path):
     return cp932('Z:' + os.path.abspath(path).replace('/', '\\'))
 
 
+def shown_path(path):
+    """How the program names a dropped file whose name code page 932 cannot hold: '?' for every
+    character the code page lacks."""
+    return ('Z:' + os.path.abspath(path).replace('/', '\\')).encode('cp932', errors='replace')
+
+
 def resource_ids():
     """The control and command numbers, read from the header that the program is built with."""
     with open(os.path.join(REPO, 'resources', 'resource_ids.h'), encoding='utf-8') as f:
@@ -144,6 +150,16 @@ class Fixtures:
             bitmaps.write_24bit(path, 5, 5, lambda y: bytes(range(y * 15, y * 15 + 15)))
         assert len(dos_path(self.decoy)) == 259 < len(dos_path(self.too_long))
         self.long_digests = {p: digest(p) for p in (self.decoy, self.too_long)}
+        # Names that code page 932 cannot hold, and beside them cafe.bmp, the name that best fit
+        # makes of café.bmp: a batch that took the shell's narrow names would convert it instead.
+        self.names_folder = os.path.join(work, 'names')
+        os.makedirs(self.names_folder)
+        self.korean, self.accented, self.best_fit = (os.path.join(self.names_folder, name)
+                                                     for name in ('한국.bmp', 'caf\u00e9.bmp', 'cafe.bmp'))
+        for path in (self.korean, self.accented, self.best_fit):
+            bitmaps.write_24bit(path, 5, 5, lambda y: bytes(range(y * 15, y * 15 + 15)))
+        self.names_digests = {name: digest(os.path.join(self.names_folder, name))
+                              for name in os.listdir(self.names_folder)}
         self._pixels = {}
 
     def pixels(self, path):
@@ -356,7 +372,7 @@ class Run:
                 sorted(f.inputs + ['large.pgm', '表示ソ.pgm']))
         self.outputs_match([('large.pgm', f.large, 'P2', 128), ('表示ソ.pgm', f.japanese, 'P2', 128)])
 
-    def answer_warning(self, dropped_text, count, position, label):
+    def answer_warning(self, dropped_text, count, position, label, shot_name=None):
         """Checks the open warning box for the file at `position` of `count` and presses its OK."""
         c = self.checks
         box = self.ask('wait-box 30', timeout=40)
@@ -375,7 +391,7 @@ class Run:
         share = red_share(shot, client)
         c.check('the warning box is not red, though the about box was open before', share == 0,
                 '%.0f%% of it is red' % (share * 100))
-        self.save(shot, 'warning-%d.png' % position)
+        self.save(shot, shot_name or 'warning-%d.png' % position)
         return c.check('OK of the warning pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
 
     def about_box(self):
@@ -444,6 +460,28 @@ class Run:
                 (sorted(written), all(digest(p) == h for p, h in f.long_digests.items())),
                 (sorted(f.long_digests), True))
 
+    def names_the_code_page_lacks(self):
+        """한국.bmp and café.bmp dropped beside cafe.bmp: neither converts, each gets the warning
+        naming it with '?' for what code page 932 lacks, and nothing in their folder changes."""
+        c, f = self.checks, self.files
+        if not self.drop([f.korean, f.accented], '한국.bmp and café.bmp beside cafe.bmp'):
+            return
+        for position, path, label in ((1, f.korean, '한국.bmp'), (2, f.accented, 'café.bmp')):
+            if not self.answer_warning(shown_path(path), 2, position, label, 'warning-names-%d.png' % position):
+                return
+        box = self.ask('wait-box 30', timeout=40)
+        if not c.check('the summary box opens', box.flag('found'), str(box)):
+            return
+        text = box.child(MESSAGE_TEXT_ID)
+        m = self.ask('main')
+        c.equal('summary: 0 of 2 converted, status bar at 2 and 2', (box.text('caption'), text and text.text, self.status(m)),
+                (cp932(SUMMARY_CAPTION), cp932(SUMMARY_TEXT % (2, 0)), progress_text(2, 2)))
+        c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
+        c.check('the batch ends', self.wait_idle())
+        folder = f.names_folder
+        c.equal('nothing written beside 한국.bmp and café.bmp, cafe.bmp and both of them unchanged',
+                {name: digest(os.path.join(folder, name)) for name in os.listdir(folder)}, f.names_digests)
+
     def quit_by_menu(self):
         self.user('click:%d,%d' % centre(self.client_rect), 'alt+f', 'x')
         try:
@@ -488,6 +526,7 @@ def main():
             run.first_batch()
             run.about_box()
             run.second_batch()
+            run.names_the_code_page_lacks()
             run.quit_by_menu()
     except Exception:                            # a broken step fails the run; the report goes on
         checks.check('the run goes to its end', False, traceback.format_exc().replace('\n', '\n      '))

@@ -1,8 +1,8 @@
-// Tiny files whose headers claim enormous pictures. Each one either fails at once, creating
-// nothing, or converts into a complete output, and either way without taking the memory the
-// claim would need: the pixels the file never supplies are never touched. On Linux the
-// conversion runs in rastrel-convert, whose peak memory the system reports; on Windows in this
-// process, which asks for its own peak.
+// Enormous pictures. Tiny files whose headers claim them either fail at once, creating nothing,
+// or convert into a complete output; a full-size sparse file of 16000 x 16000 pixels converts
+// exactly, also in the 32-bit program, which could never hold it in memory. Either way the
+// conversion runs in rastrel-convert, and its peak memory, as the system reports it, stays a few
+// MiB: the conversion streams, and its memory does not grow with the picture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,13 +10,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it needs.
-#include <psapi.h>
-#else
+
 #include "run_program.h"
-#endif
 
 #include "convert_file.h"
 #include "fault_fixtures.h"
@@ -28,7 +23,7 @@ struct HugeClaim {
     std::uint16_t bits;
     std::int32_t width;
     std::int32_t height;
-    bool withinLimit;  // the buffer fits 2^32 - 1 bytes; it may convert where memory allows
+    bool withinLimit;  // at most (2^32 - 1) / 12 pixels, which converts
 };
 
 const HugeClaim kClaims[] = {
@@ -39,14 +34,36 @@ const HugeClaim kClaims[] = {
     {"4 bit, 1 x 2^31 - 1", 4, 1, 2147483647, false},
 };
 
-// Far below the 3 GiB the biggest claim would fill. A build with AddressSanitizer writes an
-// eighth of a buffer's size into its shadow memory when the buffer is freed, whatever the
-// program touched.
+// What a conversion may hold at once, whatever the picture. AddressSanitizer's own shadow memory
+// and quarantine come on top.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t kPeakLimit = 1ull << 30;
+constexpr std::uint64_t kPeakLimit = 256ull << 20;
 #else
-constexpr std::uint64_t kPeakLimit = 64ull << 20;
+constexpr std::uint64_t kPeakLimit = 8ull << 20;
 #endif
+
+// Under Wine every process carries some 13 MiB of the system's own DLLs before it does anything;
+// there the limit is on what the conversion adds to rastrel-convert doing nothing (--version).
+std::uint64_t SystemBaseline(const TempDir& dir) {
+#ifdef _WIN32
+    static const std::uint64_t baseline = [&] {
+        const ProgramRun run = RunProgram({RASTREL_CONVERT_PATH, "--version"}, dir.File("version.txt"));
+        std::filesystem::remove(dir.File("version.txt"));
+        EXPECT_GT(run.peakKiB, 0) << "the system did not tell the peak";
+        return static_cast<std::uint64_t>(run.peakKiB) * 1024;
+    }();
+    return baseline;
+#else
+    (void)dir;
+    return 0;
+#endif
+}
+
+void ExpectLittleMemory(const ProgramRun& run, const TempDir& dir) {
+    const std::uint64_t peak = static_cast<std::uint64_t>(run.peakKiB) * 1024;
+    EXPECT_GT(peak, 0u) << "the system did not tell the peak";
+    EXPECT_LT(peak, SystemBaseline(dir) + kPeakLimit);
+}
 
 std::vector<std::uint8_t> ClaimFile(const HugeClaim& claim) {
     BmpSpec spec;
@@ -79,22 +96,13 @@ TEST(FaultHugePicture, ATinyFileClaimingAnEnormousPictureCostsNoMemory) {
         const std::vector<std::uint8_t> file = ClaimFile(claim);
         const std::string input = dir.Write("huge.bmp", file);
         const std::string output = dir.File("huge.pbm");
-#ifdef _WIN32
-        const int result = ConvertFile(input.c_str(), BinaryPbm, 128);
-        PROCESS_MEMORY_COUNTERS memory{};
-        ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory));
-        EXPECT_LT(memory.PeakWorkingSetSize, kPeakLimit);
-#else
         const ProgramRun run = RunProgram({RASTREL_CONVERT_PATH, "-f", "P4", input}, dir.File("errors.txt"));
         std::filesystem::remove(dir.File("errors.txt"));
         ASSERT_TRUE(run.exited) << "rastrel-convert did not end normally";
         ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status;
         const int result = run.status == 0 ? 1 : 0;
-        EXPECT_LT(static_cast<std::uint64_t>(run.peakKiB) * 1024, kPeakLimit);
-#endif
-        if (!claim.withinLimit) {
-            EXPECT_EQ(result, 0);
-        }
+        ExpectLittleMemory(run, dir);
+        EXPECT_EQ(result, claim.withinLimit ? 1 : 0);
         if (result == 1) {
             ASSERT_EQ(std::filesystem::file_size(output), P4Size(claim));
             // The top row is black (1 bits), the bottom row starts with the file's two white pixels.
@@ -106,6 +114,50 @@ TEST(FaultHugePicture, ATinyFileClaimingAnEnormousPictureCostsNoMemory) {
         }
         EXPECT_TRUE(Contents(dir.Path()) == (FolderContents{{"huge.bmp", file}}));
     }
+}
+
+// Rows of 16000 pixels a line, 16000 lines: 768 MB of pixel data, which the file leaves a hole
+// (zeros, so black) but for one white pixel at the top left and one at the bottom right.
+TEST(FaultHugePicture, ASparse16000By16000BitmapConvertsExactlyInLittleMemory) {
+    constexpr std::int32_t kSide = 16000;
+    constexpr std::uint64_t kRowStride = 3 * kSide;
+    TempDir dir;
+    BmpSpec spec;
+    spec.width = kSide;
+    spec.height = kSide;
+    const std::string input = dir.Write("scan.bmp", BuildBmp(spec));  // the headers alone
+    std::filesystem::resize_file(input, 54 + kRowStride * kSide);
+    {
+        std::fstream file(input, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(54 + kRowStride * (kSide - 1)));  // the top row
+        file.write("\xFF\xFF\xFF", 3);
+        file.seekp(static_cast<std::streamoff>(54 + kRowStride - 3));  // the end of the bottom row
+        file.write("\xFF\xFF\xFF", 3);
+        ASSERT_TRUE(file.flush());
+    }
+    const ProgramRun run = RunProgram({RASTREL_CONVERT_PATH, "-f", "P4", input}, dir.File("errors.txt"));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    ExpectLittleMemory(run, dir);
+
+    // Black is 1 in a PBM: every byte 0xFF but for the two white pixels' bits.
+    const std::string header = "P4\n16000 16000\n";
+    constexpr std::uint64_t kRowBytes = kSide / 8;
+    const std::string output = dir.File("scan.pbm");
+    ASSERT_EQ(std::filesystem::file_size(output), header.size() + kRowBytes * kSide);
+    std::ifstream in(output, std::ios::binary);
+    std::string got(header.size(), '\0');
+    in.read(got.data(), static_cast<std::streamsize>(got.size()));
+    EXPECT_EQ(got, header);
+    std::vector<char> row(kRowBytes);
+    int wrongRows = 0;
+    for (std::int32_t y = 0; y < kSide && in.read(row.data(), kRowBytes); ++y) {
+        std::vector<char> want(kRowBytes, '\xFF');
+        if (y == 0) want.front() = '\x7F';
+        if (y == kSide - 1) want.back() = '\xFE';
+        if (row != want && ++wrongRows <= 3) ADD_FAILURE() << "row " << y << " is not as it should be";
+    }
+    EXPECT_EQ(wrongRows, 0);
 }
 
 }  // namespace

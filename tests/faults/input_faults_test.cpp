@@ -23,26 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What happens to a file between the drop and its conversion, by path.
-std::map<std::string, std::function<void()>> changeBeforeConversion;
-
-int ChangeThenConvert(const char* path, int format, int threshold) {
-    const auto change = changeBeforeConversion.find(path);
-    if (change != changeBeforeConversion.end()) change->second();
-    return ConvertFile(path, format, threshold);
-}
-
-// Empties the table of changes when a test ends.
-class ChangesGuard {
-public:
-    ChangesGuard() = default;
-    ChangesGuard(const ChangesGuard&) = delete;
-    ChangesGuard& operator=(const ChangesGuard&) = delete;
-    ~ChangesGuard() { changeBeforeConversion.clear(); }
-};
-
 TEST(FaultInput, FilesThatChangeBeforeTheirConversionFailAloneAndWriteNothing) {
-    const ChangesGuard guard;
+    // What happens to a file between the drop and its conversion, by path.
+    std::map<std::string, std::function<void()>> changeBeforeConversion;
     TempDir dir;
     const std::vector<GoodBitmap> good = GoodBitmaps();
     const std::vector<std::uint8_t> bitmap = good[0].file;
@@ -85,7 +68,11 @@ TEST(FaultInput, FilesThatChangeBeforeTheirConversionFailAloneAndWriteNothing) {
     {
         HandToOrdinaryUser(dir.Path());
         const AsOrdinaryUser user;  // for the unreadable file's sake
-        FrontEndController controller(view, ChangeThenConvert);
+        FrontEndController controller(view, [&](const char* path, int format, int threshold) {
+            const auto change = changeBeforeConversion.find(path);
+            if (change != changeBeforeConversion.end()) change->second();
+            return ConvertFile(path, format, threshold);
+        });
         controller.OnFormatSelected(BinaryPgm - 1);
         FakeDrop drop(journal, WholePaths(dropped));
         controller.OnFilesDropped(drop);

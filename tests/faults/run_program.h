@@ -1,7 +1,67 @@
 // Starts another program (rastrel-convert) and waits for it, with its error output in a file
-// and its peak memory from the system's own accounting. Linux only.
+// and its peak memory from the system's own accounting.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+using HeldHandle = std::unique_ptr<void, HandleCloser>;
+
+struct ProgramRun {
+    bool exited = false;  // false: it could not be started
+    int status = -1;      // its exit code
+    long peakKiB = 0;     // the most memory it was seen to hold at once (working set)
+};
+
+inline ProgramRun RunProgram(const std::vector<std::string>& command, const std::string& errorFile) {
+    std::string line;
+    for (const std::string& arg : command)
+        line += (line.empty() ? "\"" : " \"") + arg + "\"";
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HeldHandle errors(CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const HeldHandle nowhere(
+        CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nowhere.get();
+    startup.hStdOutput = nowhere.get();
+    startup.hStdError = errors.get();
+    PROCESS_INFORMATION process{};
+    ProgramRun run;
+    const bool started =
+        errors.get() != INVALID_HANDLE_VALUE && nowhere.get() != INVALID_HANDLE_VALUE &&
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    if (started) {
+        const HeldHandle thread(process.hThread), child(process.hProcess);
+        // Wine forgets a process's peak once it has ended: the peak is read while it runs.
+        SIZE_T peak = 0;
+        do {
+            PROCESS_MEMORY_COUNTERS memory{};
+            if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+                peak = std::max({peak, memory.PeakWorkingSetSize, memory.WorkingSetSize});
+        } while (WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT);
+        DWORD code = 0;
+        run.exited = GetExitCodeProcess(process.hProcess, &code) != 0;
+        run.status = static_cast<int>(code);
+        run.peakKiB = static_cast<long>(peak / 1024);
+    }
+    return run;
+}
+#else
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,3 +137,4 @@ inline ProgramRun RunProgram(const std::vector<std::string>& command, const std:
     files.errors = errorFile;
     return RunProgram(command, files);
 }
+#endif

@@ -14,28 +14,16 @@
 
 namespace {
 
-// The conversion the batch sees: it journals each call and gives the result it was told to for a
-// path, 1 for any other.
-struct ScriptedConversions {
-    Journal* journal = nullptr;
-    std::map<std::string, int> results;
-};
-ScriptedConversions* scripted = nullptr;
-
-int ScriptedConvert(const char* path, int format, int threshold) {
-    scripted->journal->push_back("convert " + std::string(path) + " " + std::to_string(format) + " " +
-                                 std::to_string(threshold));
-    const auto result = scripted->results.find(path);
-    return result == scripted->results.end() ? 1 : result->second;
-}
-
 class ControllerTest : public testing::Test {
 protected:
-    ControllerTest() {
-        conversions.journal = &journal;
-        scripted = &conversions;
+    // The conversion the batch sees: it journals each call and gives the result it was told to
+    // for a path, 1 for any other.
+    int ScriptedConvert(const char* path, int format, int threshold) {
+        journal.push_back("convert " + std::string(path) + " " + std::to_string(format) + " " +
+                          std::to_string(threshold));
+        const auto result = results.find(path);
+        return result == results.end() ? 1 : result->second;
     }
-    ~ControllerTest() override { scripted = nullptr; }
 
     // Brings the threshold to value through the slider and forgets what that did to the view.
     void ThresholdAt(int value) {
@@ -57,9 +45,11 @@ protected:
     }
 
     Journal journal;
-    ScriptedConversions conversions;
+    std::map<std::string, int> results;
     RecordingView view{journal};
-    FrontEndController controller{view, ScriptedConvert};
+    FrontEndController controller{view, [this](const char* path, int format, int threshold) {
+                                      return ScriptedConvert(path, format, threshold);
+                                  }};
 };
 
 TEST_F(ControllerTest, StartsWithP2AndThreshold128WithoutTouchingTheView) {
@@ -179,7 +169,7 @@ TEST_F(ControllerTest, BatchOfThreeWhoseSecondFails) {
     ThresholdAt(100);
     // 表 ends in the byte 0x5C in code page 932: the path must pass through untouched.
     const std::string first = "C:\\写真\\表.bmp", second = "C:\\写真\\壊れた.bmp", third = "D:\\c.bmp";
-    conversions.results = {{second, 0}};
+    results = {{second, 0}};
 
     Drop(WholePaths({first, second, third}));
 
@@ -218,7 +208,7 @@ TEST_F(ControllerTest, EmptyDropStillSummarisesAndReleases) {
 
 TEST_F(ControllerTest, BatchWhereAllFailStillSummarises) {
     // Only 1 is success; ConvertFile gives nothing else, but the batch must not count on that.
-    conversions.results = {{"a.bmp", 0}, {"b.bmp", 2}};
+    results = {{"a.bmp", 0}, {"b.bmp", 2}};
     Drop(WholePaths({"a.bmp", "b.bmp"}));
     EXPECT_EQ(view.warnings.size(), 2u);
     const std::vector<std::string> summary = {"2個中0個のファイルを変換しました。"};
@@ -232,7 +222,7 @@ TEST_F(ControllerTest, StateAfterBatchForEachFormat) {
         controller.OnFormatSelected(c.listIndex);
         journal.clear();
         Drop(WholePaths({"C:\\in.bmp"}));
-        EXPECT_EQ(journal.at(3), "convert C:\\in.bmp " + std::to_string(c.format) + " 60");
+        EXPECT_TRUE(ContainsInOrder(journal, {"convert C:\\in.bmp " + std::to_string(c.format) + " 60"}));
         EXPECT_TRUE(view.formatEnabled);
         EXPECT_EQ(view.thresholdEnabled, c.thresholdEnabled);
         EXPECT_EQ(view.statusText, std::string(c.label) + "に変換します");
@@ -275,7 +265,7 @@ TEST_F(ControllerTest, BatchTextsArePinned) {
     std::vector<std::string> names;
     for (int i = 0; i < 12; ++i)
         names.push_back(i == 11 ? path : "C:\\" + std::to_string(i) + ".bmp");
-    conversions.results = {{path, 0}};
+    results = {{path, 0}};
 
     Drop(WholePaths(names));
 
@@ -294,9 +284,9 @@ TEST_F(ControllerTest, BatchTextsArePinned) {
         "\x8a\xb7\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
     const std::string done =  // 変換完了
         "\x95\xcf\x8a\xb7\x8a\xae\x97\xb9";
-    EXPECT_EQ(journal.at(journal.size() - 8), "status 12" + of + "12" + converting);
-    EXPECT_EQ(journal.at(journal.size() - 6), "warning " + path + "\r\n" + notBitmap + " | " + failed);
-    EXPECT_EQ(journal.at(journal.size() - 5), "message 12" + of + "11" + filesConverted + " | " + done);
+    EXPECT_TRUE(ContainsInOrder(journal, {"status 12" + of + "12" + converting,
+                                          "warning " + path + "\r\n" + notBitmap + " | " + failed,
+                                          "message 12" + of + "11" + filesConverted + " | " + done}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +15,18 @@
 #include "main_view.h"
 
 using Journal = std::vector<std::string>;
+
+// Whether the journal holds the wanted entries in this order, with anything between them.
+inline testing::AssertionResult ContainsInOrder(const Journal& journal, const Journal& wanted) {
+    auto next = journal.begin();
+    for (const std::string& entry : wanted) {
+        next = std::find(next, journal.end(), entry);
+        if (next == journal.end())
+            return testing::AssertionFailure() << "no \"" << entry << "\" where expected";
+        ++next;
+    }
+    return testing::AssertionSuccess();
+}
 
 inline const char* OnOff(bool enabled) {
     return enabled ? "on" : "off";

@@ -2,6 +2,7 @@
 // batch from WM_DROPFILES through the real engine to the files on disk, with its boxes read
 // and answered while the window's thread is blocked in them.
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -65,6 +66,62 @@ TEST(ShellDropList, TellsWhenAPathWasCut) {
     }
 }
 
+// The shell's narrow copy of a name best-fits what code page 932 lacks: café.bmp would become
+// cafe.bmp and a¥b.bmp a\b.bmp, other files. Such names come through as '?' and marked cut.
+TEST(ShellDropList, MarksNamesCodePage932CannotHoldAsCut) {
+    const struct {
+        const wchar_t* dropped;
+        const char* path;
+        bool cut;
+    } cases[] = {
+        {L"C:\\data\\日本語.bmp", "C:\\data\\日本語.bmp", false},
+        {L"Z:\\tmp\\表ソ\\ｱｲ.bmp", "Z:\\tmp\\\x95\x5C\x83\x5C\\\xB1\xB2.bmp", false},
+        {L"C:\\data\\café.bmp", "C:\\data\\caf?.bmp", true},
+        {L"C:\\한국\\x.bmp", "C:\\??\\x.bmp", true},
+        {L"C:\\a¥b.bmp", "C:\\a?b.bmp", true},
+        {L"C:\\what?.bmp", "C:\\what?.bmp", false},  // a '?' of its own is no sign of a lost character
+    };
+    std::vector<std::wstring> dropped;
+    for (const auto& c : cases)
+        dropped.push_back(c.dropped);
+    ShellDropList files(MakeDrop(dropped));
+    ASSERT_EQ(files.Count(), std::size(cases));
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        const DroppedPath got = files.PathAt(i);
+        EXPECT_EQ(got.path, cases[i].path);
+        EXPECT_EQ(got.cut, cases[i].cut);
+    }
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+TEST(ShellDropList, CutsALongJapanesePathOnAWholeCharacter) {
+    // 日 is two bytes: C:\a and 127 of them make 258, one byte short of the limit.
+    const std::string start = "C:\\a" + Repeated("日", 127);
+    const struct {
+        std::string dropped;
+        std::string path;
+        bool cut;
+    } cases[] = {
+        {start + "x", start + "x", false},  // 259 bytes
+        {start + "日", start, true},        // 260: the last character does not fit whole
+        {start + "日x", start, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped.size());
+        ShellDropList files(MakeDrop(std::vector<std::string>{c.dropped}));
+        const DroppedPath got = files.PathAt(0);
+        EXPECT_EQ(got.path, c.path);
+        EXPECT_EQ(got.cut, c.cut);
+    }
+}
+
 // What the boxes of one batch showed, and the window's state while each was open.
 struct BoxMoment {
     MessageBoxSeen box;
@@ -77,14 +134,17 @@ struct BoxMoment {
 class DropTest : public MainWindowTest {
 protected:
     // Sends the drop as the shell would and answers every box with OK.
-    std::vector<BoxMoment> Drop(const std::vector<std::string>& paths) {
+    std::vector<BoxMoment> Drop(const std::vector<std::string>& paths) { return Drop(MakeDrop(paths)); }
+    std::vector<BoxMoment> Drop(const std::vector<std::wstring>& paths) { return Drop(MakeDrop(paths)); }
+
+    std::vector<BoxMoment> Drop(HDROP drop) {
         std::vector<BoxMoment> moments;
         BoxAnswerer answerer(GetCurrentThreadId(), [&](HWND box) {
             moments.push_back({ReadMessageBox(box), StatusText(status), IsWindowEnabled(format) != FALSE,
                                IsWindowEnabled(slider) != FALSE, IsWindowEnabled(window) != FALSE});
             BoxAnswerer::PressOk(box);
         });
-        SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+        SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
         return moments;
     }
 
@@ -150,6 +210,33 @@ TEST_F(DropTest, CutPathIsNeitherConvertedNorTakenForAnotherFile) {
     EXPECT_EQ(moments[0].box.text, cutPath + "\r\nはBMPファイルでないか異常な形式です。");
     EXPECT_EQ(moments[1].box.text, "1個中0個のファイルを変換しました。");
     EXPECT_FALSE(FileExists(strangersOutput));
+}
+
+TEST_F(DropTest, NamesCodePage932CannotHoldAreNeitherConvertedNorTakenForAnotherFile) {
+    // Beside café.bmp lies cafe.bmp, the name that best fit makes of it: converting that would
+    // write over cafe.pgm. 한국.bmp would become ??.bmp, no name at all.
+    const std::wstring korean = folder.WideFile(L"한국.bmp");
+    const std::wstring accented = folder.WideFile(L"café.bmp");
+    const std::wstring decoy = folder.WideFile(L"cafe.bmp");
+    WriteBytes(korean, Fixture("g/pal8.bmp"));
+    WriteBytes(accented, Fixture("g/pal8.bmp"));
+    WriteBytes(decoy, Fixture("g/rgb24.bmp"));
+    const std::vector<std::wstring> before = folder.Names();
+    ASSERT_EQ(before.size(), 3u);
+
+    const std::vector<BoxMoment> moments = Drop(std::vector<std::wstring>{korean, accented});
+
+    ASSERT_EQ(moments.size(), 3u);
+    const std::string warnings[] = {In("??.bmp"), In("caf?.bmp")};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(warnings[i]);
+        EXPECT_EQ(moments[i].box.caption, "変換失敗");
+        EXPECT_EQ(moments[i].box.text, warnings[i] + "\r\nはBMPファイルでないか異常な形式です。");
+        EXPECT_TRUE(moments[i].box.icon);
+    }
+    EXPECT_EQ(moments[2].box.text, "2個中0個のファイルを変換しました。");
+    EXPECT_EQ(folder.Names(), before);
+    EXPECT_EQ(ReadBytes(decoy), Fixture("g/rgb24.bmp"));
 }
 
 }  // namespace

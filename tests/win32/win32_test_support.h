@@ -9,9 +9,11 @@
 #include <shellapi.h>
 #include <shlobj.h>  // DROPFILES
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "main_window.h"
+#include "unique_handles.h"
 
 inline HINSTANCE Self() {
     return GetModuleHandleA(nullptr);
@@ -125,15 +128,12 @@ protected:
 
 // A drop as the shell hands it over: a DROPFILES record, then the paths as a NUL-separated
 // list that ends with an empty string, in UTF-16 as Wine's drag and drop and the Windows shell
-// build it. The paths are given in code page 932.
-inline HDROP MakeDrop(const std::vector<std::string>& paths) {
+// build it.
+inline HDROP MakeDrop(const std::vector<std::wstring>& paths) {
     std::wstring list;
-    for (const std::string& path : paths) {
-        std::wstring wide(path.size() + 1, L'\0');
-        const int length =
-            MultiByteToWideChar(932, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-        wide.resize(length);  // with its NUL
-        list += wide;
+    for (const std::wstring& path : paths) {
+        list += path;
+        list += L'\0';
     }
     list += L'\0';
     const size_t bytes = list.size() * sizeof(wchar_t);
@@ -144,6 +144,22 @@ inline HDROP MakeDrop(const std::vector<std::string>& paths) {
     std::memcpy(reinterpret_cast<char*>(record) + sizeof(DROPFILES), list.data(), bytes);
     GlobalUnlock(memory);
     return static_cast<HDROP>(memory);
+}
+
+// A code page 932 text as the system reads it.
+inline std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                    static_cast<int>(wide.size())));
+    return wide;
+}
+
+// The same drop with the paths given in code page 932.
+inline HDROP MakeDrop(const std::vector<std::string>& paths) {
+    std::vector<std::wstring> wide;
+    for (const std::string& path : paths)
+        wide.push_back(Wide(path));
+    return MakeDrop(wide);
 }
 
 // Answers the modal boxes that the thread under test opens while it is blocked in them: a helper
@@ -217,7 +233,8 @@ inline MessageBoxSeen ReadMessageBox(HWND box) {
 }
 
 // A folder of the test's own under the system's temporary folder, removed with what is in it.
-// Made and read through the narrow calls, so names in code page 932 are kept as they are.
+// Its own path is plain ASCII; files are named in code page 932 for the narrow calls, or wide
+// for names the code page cannot hold.
 class TestFolder {
 public:
     TestFolder() {
@@ -230,23 +247,41 @@ public:
     }
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
-    ~TestFolder() {
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &entry);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    DeleteFileA((path_ + "\\" + entry.cFileName).c_str());
-            } while (FindNextFileA(search, &entry));
-            FindClose(search);
-        }
-        RemoveDirectoryA(path_.c_str());
-    }
+    ~TestFolder() { RemoveTree(Wide(path_)); }
 
     // The full path of a file in the folder, with its separator.
     std::string File(const std::string& name) const { return path_ + "\\" + name; }
+    std::wstring WideFile(const std::wstring& name) const { return Wide(path_) + L"\\" + name; }
+
+    // The names in the folder, files and folders, in the order of the comparison of wide strings.
+    std::vector<std::wstring> Names() const { return NamesIn(Wide(path_)); }
 
 private:
+    static std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW entry;
+        HANDLE first = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+        if (first == INVALID_HANDLE_VALUE) return names;
+        const UniqueFind search(first);
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..") names.push_back(name);
+        } while (FindNextFileW(search.get(), &entry));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static void RemoveTree(const std::wstring& folder) {
+        for (const std::wstring& name : NamesIn(folder)) {
+            const std::wstring path = folder + L"\\" + name;
+            if (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+
     std::string path_;
 };
 
@@ -262,4 +297,15 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 
 inline bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The same through the wide calls, for names the code page cannot hold.
+inline void WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(std::filesystem::path(path), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -1,0 +1,12 @@
+#!/bin/bash
+# The native build and its tests: engine, front end, fault injection, the acceptance suite and
+# the companion (ctest), then the manual page and `cmake --install` (scripts/check-release.sh).
+#   scripts/test-native.sh BUILD_DIR
+set -u
+[ $# -eq 1 ] || { echo "usage: scripts/test-native.sh BUILD_DIR"; exit 2; }
+cd "$(dirname "$0")/.." || exit 1
+build=$1
+cmake -S . -B "$build" >/dev/null &&
+    cmake --build "$build" -j"$(nproc)" &&
+    ctest --test-dir "$build" -j"$(nproc)" --output-on-failure &&
+    scripts/check-release.sh "$(cd "$build" && pwd)"

@@ -1,0 +1,107 @@
+// rastrel-convert.exe's arguments: the command line split, wildcards expanded against real
+// files in a folder of the test's own, every name converted to code page 932 or marked.
+#include "windows_arguments.h"
+
+#include <string>
+#include <vector>
+
+#include "win32_test_support.h"
+
+// Found by the comparison of vectors and by GoogleTest's printer through the argument's type.
+bool operator==(const CommandArgument& a, const CommandArgument& b) {
+    return a.bytes == b.bytes && a.exact == b.exact;
+}
+
+void PrintTo(const CommandArgument& argument, std::ostream* out) {
+    *out << ::testing::PrintToString(argument.bytes) << (argument.exact ? "" : " (not exact)");
+}
+
+namespace {
+
+TEST(SplitCommandLine, LeavesOutTheProgramsName) {
+    const struct {
+        const wchar_t* line;
+        std::vector<std::wstring> arguments;
+    } cases[] = {
+        {L"", {}},
+        {L"rastrel-convert.exe", {}},
+        {L"\"C:\\Program Files\\r.exe\" -f P4 \"my photo.bmp\" café.bmp",
+         {L"-f", L"P4", L"my photo.bmp", L"café.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.line)));
+        EXPECT_EQ(SplitCommandLine(c.line), c.arguments);
+    }
+}
+
+class ExpandArgumentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const wchar_t* name :
+             {L"a1.bmp", L"ab.bmp", L"B.bmp", L"a2.bmp", L"Zeta.BMP", L"c.txt", L"éclair.bmp", L"日本.bmp"})
+            WriteBytes(folder.WideFile(name), {'B', 'M'});
+        // Folders that the patterns match too: they are no files to convert.
+        CreateDirectoryW(folder.WideFile(L"dir.bmp").c_str(), nullptr);
+        CreateDirectoryW(folder.WideFile(L"dir.only").c_str(), nullptr);
+    }
+
+    // A name in the folder, as the converter gets it.
+    CommandArgument In(const std::string& name, bool exact = true) const {
+        return {folder.File(name), exact};
+    }
+
+    // The folder's own name, without the folders it is in.
+    std::string FolderName() const {
+        std::string path = folder.File("");
+        path.pop_back();
+        return path.substr(path.find_last_of('\\') + 1);
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(ExpandArgumentsTest, PatternsBecomeTheFilesTheyMatch) {
+    const std::wstring at = folder.WideFile(L"");
+    const struct {
+        const char* label;
+        std::vector<std::wstring> arguments;
+        std::vector<CommandArgument> expected;
+    } cases[] = {
+        {"every bitmap, ignoring case, in the order dir lists them",
+         {at + L"*.bmp"},
+         {In("a1.bmp"), In("a2.bmp"), In("ab.bmp"), In("B.bmp"), In("Zeta.BMP"), In("?clair.bmp", false),
+          In("日本.bmp")}},
+        {"one character", {at + L"a?.bmp"}, {In("a1.bmp"), In("a2.bmp"), In("ab.bmp")}},
+        {"options and plain names are kept, in place",
+         {L"-f", L"P4", at + L"*.txt", L"-t*", L"my photo.bmp"},
+         {{"-f", true}, {"P4", true}, In("c.txt"), {"-t*", true}, {"my photo.bmp", true}}},
+        {"no match is kept as typed", {at + L"*.png"}, {In("*.png")}},
+        {"a folder is no match", {at + L"dir.o*"}, {In("dir.o*")}},
+        {"a pattern that the code page cannot hold", {at + L"é*"}, {In("?clair.bmp", false)}},
+        {"plain names the code page cannot hold",
+         {L"café.bmp", L"日本.bmp"},
+         {{"caf?.bmp", false}, {"日本.bmp", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ExpandArguments(c.arguments), c.expected);
+    }
+}
+
+TEST_F(ExpandArgumentsTest, AFolderPartIsKeptAsTyped) {
+    // Relative to the current folder, and with either separator.
+    wchar_t previous[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.WideFile(L"").c_str()));
+    const std::vector<CommandArgument> got =
+        ExpandArguments({L"*.txt", L"./a?.bmp", Wide("..\\" + FolderName() + "\\c*")});
+    SetCurrentDirectoryW(previous);
+    const std::string back = "..\\" + FolderName() + "\\";
+    EXPECT_EQ(got, (std::vector<CommandArgument>{{"c.txt", true},
+                                                 {"./a1.bmp", true},
+                                                 {"./a2.bmp", true},
+                                                 {"./ab.bmp", true},
+                                                 {back + "c.txt", true}}));
+}
+
+}  // namespace

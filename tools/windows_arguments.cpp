@@ -1,0 +1,82 @@
+#include "windows_arguments.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "exact_code_page.h"
+#include "unique_handles.h"
+
+namespace {
+
+bool IsPattern(const std::wstring& argument) {
+    return !argument.empty() && argument[0] != L'-' && argument.find_first_of(L"*?") != std::wstring::npos;
+}
+
+// Up to and with the last separator: "photos\\*.bmp" gives "photos\\", "C:*.bmp" gives "C:".
+std::wstring FolderPart(const std::wstring& pattern) {
+    const size_t end = pattern.find_last_of(L"\\/:");
+    return end == std::wstring::npos ? std::wstring() : pattern.substr(0, end + 1);
+}
+
+// Ignoring case, as NTFS orders a folder and dir lists it; names that differ only in case (a
+// case-sensitive folder) keep a fixed order between them.
+bool ListedBefore(const std::wstring& a, const std::wstring& b) {
+    const int order = CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE);
+    if (order != CSTR_EQUAL) return order == CSTR_LESS_THAN;
+    return a < b;
+}
+
+std::vector<std::wstring> MatchingFiles(const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE first = FindFirstFileW(pattern.c_str(), &entry);
+    if (first == INVALID_HANDLE_VALUE) return names;
+    const UniqueFind search(first);
+    do {
+        // Folders, "." and ".." among them, are not files to convert.
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
+    } while (FindNextFileW(search.get(), &entry));
+    std::sort(names.begin(), names.end(), ListedBefore);
+    return names;
+}
+
+CommandArgument Converted(std::wstring_view name) {
+    CodePageText text = ToCodePage(name);
+    return CommandArgument{std::move(text.bytes), text.exact};
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine) {
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    const UniqueLocal<LPWSTR*> list(CommandLineToArgvW(commandLine, &count));
+    if (!list) return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.emplace_back(list.get()[i]);
+    return arguments;
+}
+
+std::vector<CommandArgument> ExpandArguments(const std::vector<std::wstring>& arguments) {
+    std::vector<CommandArgument> expanded;
+    for (const std::wstring& argument : arguments) {
+        const std::vector<std::wstring> names =
+            IsPattern(argument) ? MatchingFiles(argument) : std::vector<std::wstring>();
+        if (names.empty()) {
+            expanded.push_back(Converted(argument));
+            continue;
+        }
+        const std::wstring folder = FolderPart(argument);
+        for (const std::wstring& name : names)
+            expanded.push_back(Converted(folder + name));
+    }
+    return expanded;
+}
+
+std::vector<CommandArgument> WindowsArguments() {
+    return ExpandArguments(SplitCommandLine(GetCommandLineW()));
+}

@@ -1,0 +1,24 @@
+// rastrel-convert.exe's arguments as Windows users type them. The C runtime's narrow argv has
+// been through the system code page with best fit, so "café.bmp" would arrive as "cafe.bmp",
+// the name of another file; and cmd.exe leaves "*.bmp" for the program to expand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandArgument {
+    std::string bytes;  // in the system code page (932), with '?' for what it cannot hold
+    bool exact;         // false: the name cannot be written in the system code page
+};
+
+// The arguments of this process's command line, without the program's name, expanded.
+std::vector<CommandArgument> WindowsArguments();
+
+// A command line split as the C runtime splits it, without the program's name.
+std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine);
+
+// Every argument that holds '*' or '?' and is not an option (no leading '-') becomes the files
+// it matches, folders left out, each with the argument's folder part in front, in the order
+// dir shows them (ignoring case); an argument that matches no file is kept as it is. Then each
+// is converted to the system code page.
+std::vector<CommandArgument> ExpandArguments(const std::vector<std::wstring>& arguments);
