@@ -6,7 +6,7 @@
 #   scripts/test-tsan.sh BUILD_DIR
 set -u
 [ $# -eq 1 ] || { echo "usage: scripts/test-tsan.sh BUILD_DIR"; exit 2; }
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 build=$1
 # A report ends the program with an error; the process's exit status then fails the test.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66:second_deadlock_stack=1}
