@@ -12,6 +12,10 @@ std::string FileMessage(const std::string& file, const std::string& text) {
 std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
     std::vector<PlannedFile> plan;
     std::map<std::string, std::size_t> writers;  // output identity -> the file that writes it
+    std::map<std::string, std::size_t> inputs;   // identity -> the file of the run it names
+    for (std::size_t i = 0; i < options.files.size(); ++i) {
+        if (options.files[i].exact) inputs.emplace(OutputIdentity(options.files[i].bytes), i);
+    }
     for (const CommandArgument& argument : options.files) {
         PlannedFile file{argument.bytes, {}, {}};
         if (!argument.exact) {
@@ -23,10 +27,17 @@ std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
                 outcome.failure = ConversionFailure::NoOutputName;
                 file.refusal = DescribeFailure(outcome);
             } else {
-                const auto [writer, first] = writers.emplace(OutputIdentity(file.output), plan.size());
-                if (!first)
+                const std::string identity = OutputIdentity(file.output);
+                const auto input = inputs.find(identity);
+                if (input != inputs.end() && input->second != plan.size()) {
+                    // Converted first, it would replace a file still to be read; converted after
+                    // it, it would replace what that file's conversion had just read.
+                    file.refusal = "the output would replace " + options.files[input->second].bytes +
+                                   ", another file of this run";
+                } else if (const auto [writer, first] = writers.emplace(identity, plan.size()); !first) {
                     file.refusal =
                         "the output would be written twice: also the output of " + plan[writer->second].input;
+                }
             }
         }
         plan.push_back(std::move(file));

@@ -16,9 +16,10 @@ struct PlannedFile {
 };
 
 // One entry for each of options.files, in order. Refused before converting: a name the system
-// code page cannot hold, a name too short for an output name, and an output that an earlier file
+// code page cannot hold, a name too short for an output name, an output that an earlier file
 // of the run already writes (two files giving one output would leave only the later, and with
-// several jobs both would write it at once).
+// several jobs both would write it at once), and an output that is another input of the run
+// (x.bmp converted to x.pgm beside an x.pgm to be converted too).
 std::vector<PlannedFile> PlanConversions(const ConvertOptions& options);
 
 // Converts one planned file; the report holds its failure or, unless quiet, its warning.

@@ -78,6 +78,21 @@ TEST(ConversionPlan, RefusedBeforeConverting) {
     }
 }
 
+TEST(ConversionPlan, AnOutputThatIsAnotherInputOfTheRunIsRefused) {
+    const std::vector<PlannedFile> plan = PlanConversions(OptionsFor({"x.pgm", "x.bmp", "y.bmp", "./y.pgm"}));
+    const std::vector<std::string> kRefusals = {
+        "",  // its output is itself: the engine refuses that, with its own reason
+        "the output would replace x.pgm, another file of this run",
+        "the output would replace ./y.pgm, another file of this run",
+        "",
+    };
+    ASSERT_EQ(plan.size(), kRefusals.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        SCOPED_TRACE(plan[i].input);
+        EXPECT_EQ(plan[i].refusal, kRefusals[i]);
+    }
+}
+
 TEST(ConversionPlan, CaseOfNamesCountsAsTheSystemCountsIt) {
     const std::vector<PlannedFile> plan = PlanConversions(OptionsFor({"a.bmp", "A.BMP"}));
 #ifdef _WIN32
