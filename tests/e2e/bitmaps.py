@@ -3,6 +3,7 @@ netpbm's bmptopnm, a decoder that owes nothing to Rastrel, for the pixels that t
 outputs are computed from."""
 import struct
 import subprocess
+import tempfile
 
 
 def _headers(width, height, bits, colours, row_size):
@@ -54,34 +55,69 @@ def write_header_only(path, width, height):
 
 
 class Pixels:
-    """Width, height and the RGB bytes of a picture, rows top first."""
+    """Width, height and the RGB bytes of a picture, rows top first. Equal rows are one object:
+    a tall picture whose rows repeat costs memory for its distinct rows only, and each row's hash
+    is computed once however often it is looked up."""
 
-    def __init__(self, width, height, rgb):
-        self.width, self.height, self.rgb = width, height, rgb
+    def __init__(self, width, height, rows):
+        self.width, self.height, self._rows = width, height, rows
 
     def row(self, y):
-        stride = self.width * 3
-        return self.rgb[y * stride:(y + 1) * stride]
+        return self._rows[y]
+
+
+def _read_exactly(stream, size):
+    data = stream.read(size)
+    while len(data) < size:
+        more = stream.read(size - len(data))
+        if not more:
+            break
+        data += more
+    return data
 
 
 def decode(path):
     """The pixels of a bitmap file as netpbm reads it (bmptopnm, then ppmtoppm for a P6 whatever
-    the bit depth)."""
-    bmp = subprocess.run(['bmptopnm', path], check=True, capture_output=True).stdout
-    ppm = subprocess.run(['ppmtoppm'], input=bmp, check=True, capture_output=True).stdout
-    fields, pos = [], 0
-    while len(fields) < 4:                       # magic, width, height, maxval; no comments from netpbm
-        while ppm[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not ppm[end:end + 1].isspace():
-            end += 1
-        fields.append(ppm[pos:end])
-        pos = end
-    if fields[0] != b'P6' or fields[3] != b'255':
-        raise ValueError('%s: netpbm gave %r' % (path, fields))
-    width, height = int(fields[1]), int(fields[2])
-    rgb = ppm[pos + 1:]
-    if len(rgb) != width * height * 3:
-        raise ValueError('%s: netpbm gave %d pixel bytes for %dx%d' % (path, len(rgb), width, height))
-    return Pixels(width, height, rgb)
+    the bit depth). netpbm's output is read row by row as it comes, so that every row it
+    decodes is compared, while only the distinct ones are kept."""
+    errors = tempfile.TemporaryFile()            # what netpbm says, kept for a failure's report
+    bmp = subprocess.Popen(['bmptopnm', path], stdout=subprocess.PIPE, stderr=errors)
+    ppm = subprocess.Popen(['ppmtoppm'], stdin=bmp.stdout, stdout=subprocess.PIPE, stderr=errors)
+    bmp.stdout.close()                           # ppmtoppm holds the pipe now
+    try:
+        stream = ppm.stdout
+        fields = []
+        while len(fields) < 4:                   # magic, width, height, maxval; no comments from netpbm
+            c = stream.read(1)
+            while c.isspace():
+                c = stream.read(1)
+            field = b''
+            while c and not c.isspace():
+                field, c = field + c, stream.read(1)
+            fields.append(field)
+        # The one whitespace byte after maxval has been read with it.
+        if fields[0] != b'P6' or fields[3] != b'255':
+            raise ValueError('%s: netpbm gave %r' % (path, fields))
+        width, height = int(fields[1]), int(fields[2])
+        stride, distinct, rows = width * 3, {}, []
+        for y in range(height):
+            row = _read_exactly(stream, stride)
+            if len(row) != stride:
+                raise ValueError('%s: netpbm gave %d rows of pixels for %dx%d' % (path, y, width, height))
+            rows.append(distinct.setdefault(row, row))
+        extra = stream.read(1)
+        if extra:
+            raise ValueError('%s: netpbm gave more pixel bytes than %dx%d' % (path, width, height))
+    except ValueError as e:
+        problem = str(e)
+    else:
+        problem = None
+    finally:
+        ppm.stdout.close()
+        codes = ppm.wait(), bmp.wait()
+        errors.seek(0)
+        said = errors.read().decode('utf-8', 'replace').strip()
+        errors.close()
+    if problem or any(codes):
+        raise ValueError('%s (netpbm ended with %r: %s)' % (problem or path, codes, said))
+    return Pixels(width, height, rows)

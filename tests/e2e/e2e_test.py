@@ -10,6 +10,7 @@ logs go to OUT_DIR; --docs also copies the screenshots there. Prints one line a 
 with 'N passed, N failed'; exit code 1 on any failure.
 """
 import argparse
+import functools
 import hashlib
 import os
 import re
@@ -26,6 +27,7 @@ sys.path.insert(0, os.path.join(HERE, 'tools'))
 from Xlib import display  # noqa: E402
 
 import bitmaps  # noqa: E402
+import conversion_speed  # noqa: E402
 import pnm_expected  # noqa: E402
 import xdnd_drop  # noqa: E402
 import xkeys  # noqa: E402
@@ -106,29 +108,111 @@ def red_share(shot, rect):
 
 
 def digest(path):
+    h = hashlib.sha256()
     with open(path, 'rb') as f:
-        return hashlib.sha256(f.read()).hexdigest()
+        for block in iter(lambda: f.read(1 << 20), b''):
+            h.update(block)
+    return h.hexdigest()
+
+
+# The two bitmaps of the first batch, which is watched while it converts (see first_batch). Each
+# must convert for at least WATCHED_SECONDS, ten times Wine's 50 ms paint delay and room for a
+# loaded machine. That depends on the engine's speed and the machine's, so their heights are not
+# fixed: rastrel-convert.exe's P2 speed under this Wine is measured on the same width and pattern
+# just before, and each height is the least that lasts that long. It is at least today's
+# FLOOR_ROWS, and FLOOR_ROWS plus a whole number of STEP_ROWS = 60 x 17 rows, so that both row
+# periods end at the bottom row as they do at FLOOR_ROWS; at most CAP_ROWS (~610 MB for
+# large.bmp), which bounds the disk and the time of the rest of the run.
+WATCHED_SECONDS = 0.6
+FLOOR_ROWS, STEP_ROWS, CAP_ROWS = 3000, 1020, 3000 + 46 * 1020
+# The heights the speed is measured with, how often each is converted, and how many times the
+# measurement is taken when it says that even CAP_ROWS would be too fast. Wine's start-up alone
+# varies by tens of ms on a loaded machine; 5000 rows more take about 0.1 s today.
+SPEED_ROWS, SPEED_REPETITIONS, SPEED_ATTEMPTS = (200, 5200), 5, 3
+
+# 4080 = 17 x 240: every row's P2 text starts a line of its own. Rows repeat every 60.
+LARGE_WIDTH, LARGE_PERIOD = 4080, 60
+# 4081 wide: its rows need padding and its P2 lines run across row ends; rows repeat every 17, as
+# the line breaks do, which keeps the expected text cheap to compute.
+JAPANESE_WIDTH, JAPANESE_PERIOD = 4081, 17
+JAPANESE_PALETTE = [(i, (i * 7) & 255, 255 - i) for i in range(256)]
+
+
+@functools.lru_cache(maxsize=None)
+def large_rows():
+    return [bytes(v for x in range(LARGE_WIDTH) for v in (x * 255 // (LARGE_WIDTH - 1), k * 4, (x + 3 * k) & 255))
+            for k in range(LARGE_PERIOD)]
+
+
+@functools.lru_cache(maxsize=None)
+def japanese_rows():
+    return [bytes((x * 3 + k * 5 + (x * k) // 64) & 255 for x in range(JAPANESE_WIDTH)) for k in range(JAPANESE_PERIOD)]
+
+
+def write_large(path, height):
+    rows = large_rows()
+    bitmaps.write_24bit(path, LARGE_WIDTH, height, lambda y: rows[y % LARGE_PERIOD])
+
+
+def write_japanese(path, height):
+    rows = japanese_rows()
+    bitmaps.write_8bit(path, JAPANESE_WIDTH, height, JAPANESE_PALETTE, lambda y: rows[y % JAPANESE_PERIOD])
+
+
+def watched_heights(build, work, out, checks):
+    """The heights of large.bmp and 表示ソ.bmp, from the speed measured for each, and the seconds
+    the two conversions are predicted to take together (None if a measurement failed)."""
+    exe = os.path.join(build, 'tools', 'rastrel-convert.exe')
+    folder = os.path.join(work, 'speed')
+    os.makedirs(folder)
+    heights, problems, predicted = {}, [], 0.0
+    with open(os.path.join(out, 'speed.log'), 'wb') as log:
+        for label, write in (('large.bmp', write_large), ('表示ソ.bmp', write_japanese)):
+            try:
+                for attempt in range(1, SPEED_ATTEMPTS + 1):
+                    rate, short, tall = conversion_speed.seconds_a_row(exe, folder, write, *SPEED_ROWS, log,
+                                                                          SPEED_REPETITIONS)
+                    height, within = conversion_speed.height_for(rate, WATCHED_SECONDS, FLOOR_ROWS, STEP_ROWS,
+                                                                 CAP_ROWS)
+                    checks.note('%s: rastrel-convert.exe -f P2 under Wine took %.3f s for %d rows and %.3f s for '
+                                '%d at the quickest of %d; the median difference gives %.1f us a row, %.0f rows '
+                                'a second: %d rows, about %.2f s%s' %
+                                (label, short, SPEED_ROWS[0], tall, SPEED_ROWS[1], SPEED_REPETITIONS, rate * 1e6,
+                                 1 / rate, height, height * rate, '' if within else ' (attempt %d)' % attempt))
+                    if within:
+                        break
+            except conversion_speed.MeasurementError as e:
+                problems.append('%s: the speed could not be measured: %s' % (label, e))
+                heights[label], predicted = CAP_ROWS, None
+                continue
+            heights[label] = height
+            if predicted is not None:
+                predicted += height * rate
+            if not within:
+                problems.append('%s: measured %d times, even %d rows, the most this test writes, convert in '
+                                'about %.2f s, less than %.1f s: the engine has become faster than this test '
+                                'can watch: raise CAP_ROWS' % (label, SPEED_ATTEMPTS, CAP_ROWS, CAP_ROWS * rate,
+                                                               WATCHED_SECONDS))
+    shutil.rmtree(folder, ignore_errors=True)
+    checks.check('large.bmp and 表示ソ.bmp sized from the measured speed to convert for at least %.1f s each '
+                 '(%d and %d rows)' % (WATCHED_SECONDS, heights['large.bmp'], heights['表示ソ.bmp']),
+                 not problems, '; '.join(problems))
+    return heights['large.bmp'], heights['表示ソ.bmp'], predicted
 
 
 class Fixtures:
     """The bitmaps a user drops, in a folder of their own, and the pixels netpbm reads in them."""
 
-    def __init__(self, work):
+    def __init__(self, work, large_height, japanese_height, predicted_seconds):
+        self.predicted_seconds = predicted_seconds
         self.folder = folder = os.path.join(work, 'in')
         os.makedirs(folder)
-        # 表 and ソ are double-byte characters whose trail byte is 0x5C, the byte of '\\'. As big as
-        # large.bmp, so that its conversion is watched as long. 4081 wide: its rows need padding and
-        # its P2 lines run across row ends; rows repeat every 17, as the line breaks do, which keeps
-        # the expected text cheap to compute.
+        # 表 and ソ are double-byte characters whose trail byte is 0x5C, the byte of '\\'. Sized as
+        # large.bmp is, to convert as long (see WATCHED_SECONDS).
         self.japanese = os.path.join(folder, '表示ソ.bmp')
-        palette = [(i, (i * 7) & 255, 255 - i) for i in range(256)]
-        pattern = [bytes((x * 3 + k * 5 + (x * k) // 64) & 255 for x in range(4081)) for k in range(17)]
-        bitmaps.write_8bit(self.japanese, 4081, 3000, palette, lambda y: pattern[y % 17])
-        # Its conversion takes well over the 50 ms after which Wine shows the next paint (see
-        # first_batch). 4080 = 17 x 240: every row's P2 text starts a line of its own.
+        write_japanese(self.japanese, japanese_height)
         self.large = os.path.join(folder, 'large.bmp')
-        rows = [bytes(v for x in range(4080) for v in (x * 255 // 4079, k * 4, (x + 3 * k) & 255)) for k in range(60)]
-        bitmaps.write_24bit(self.large, 4080, 3000, lambda y: rows[y % 60])
+        write_large(self.large, large_height)
         self.bad = os.path.join(folder, 'bad.bmp')
         bitmaps.write_header_only(self.bad, 64, 64)
         # Gray levels from 120 to 156 around the threshold 138, and coloured pixels, 37 wide so that
@@ -173,7 +257,7 @@ class Run:
         self.build, self.out, self.checks = build, out, checks
         self.d = display.Display()
         self.work = tempfile.mkdtemp(prefix='rastrel-e2e-')
-        self.files = Fixtures(self.work)
+        self.files = Fixtures(self.work, *watched_heights(build, self.work, out, checks))
         self.app = None
         self.observer = None
 
@@ -321,8 +405,11 @@ class Run:
         drop and the summary box nothing pumps the program's messages, so what the screen shows
         meanwhile is what the program painted at once, as each change of the batch requires.
         Wine puts paints on the screen only once 50 ms have passed since the thread last waited
-        for messages (or when it waits again); the conversion of large.bmp takes longer, so while
-        表示ソ.bmp converts the screen shows what the program painted for it."""
+        for messages (or when it waits again). Both bitmaps are made tall enough, from the speed
+        measured before, to convert for WATCHED_SECONDS each, many times that delay: the progress
+        text of large.bmp has reached the screen before 表示ソ.bmp starts, and while 表示ソ.bmp
+        converts, long enough to be looked at many times, the screen shows what the program
+        painted for it."""
         c, f = self.checks, self.files
         regions = self.looks(self.ask('main'))
         if not self.drop([f.large, f.japanese], 'large.bmp and 表示ソ.bmp'):
@@ -330,6 +417,9 @@ class Run:
         during, looks, stale, wrong, seconds = self.watch_conversion(regions['status text'])
         c.check('while the two files convert, all five setting controls are disabled (%d looks in %.1f s)' %
                 (looks, seconds), looks > 0 and not wrong, str(wrong[:3]) if wrong else 'not one look')
+        if f.predicted_seconds is not None:
+            c.note('the two conversions were watched for %.1f s; at the speed measured before they take %.1f s' %
+                   (seconds, f.predicted_seconds))
         box = self.ask('wait-box 30', timeout=40)
         if not c.check('the summary box opens', box.flag('found'), str(box)):
             return
@@ -357,7 +447,7 @@ class Run:
                 summary.region(*status) != self.idle_shot.region(*status) and
                 summary.region(*combo) != self.idle_shot.region(*combo),
                 'not on the screen during the conversion: %s (see batch.png, summary.png)%s' % (', '.join(unlike),
-                '; no look showed any progress: did large.bmp convert in under 50 ms?' if stale == looks else ''))
+                '; no look showed any progress: did large.bmp convert in under 50 ms, faster than measured?' if stale == looks else ''))
         c.note('%d of %d looks during the batch still showed the idle status text: under Wine the progress '
                'text of the first file reaches the screen only after 50 ms without a wait for messages'
                % (stale, looks))
