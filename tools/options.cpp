@@ -3,25 +3,46 @@
 #include <cstddef>
 #include <string_view>
 
-const char kUsageText[] =
-    "usage: rastrel-convert [OPTION]... FILE...\n"
-    "       rastrel-convert [OPTION]... -  < BITMAP > PNM\n"
-    "Converts each bitmap FILE into a PNM file beside it (photo.bmp gives photo.pgm).\n"
-    "With - as the only FILE, reads a bitmap from standard input and writes the PNM file to\n"
-    "standard output.\n"
-    "  -f, --format=FORMAT      P1 to P6, or 1 to 6 (default P2):\n"
-    "                           P1 ASCII PBM, P2 ASCII PGM, P3 ASCII PPM,\n"
-    "                           P4 binary PBM, P5 binary PGM, P6 binary PPM\n"
-    "  -t, --threshold=N        0 to 255 (default 128): for P1 and P4, a pixel whose gray\n"
-    "                           level is at or below N is black\n"
-    "  -o, --output-dir=FOLDER  write the outputs into FOLDER (which must exist) instead of\n"
-    "                           beside their inputs\n"
-    "  -j, --jobs=N             convert N files at a time (default: one per processor);\n"
-    "                           the outputs and messages are the same for every N\n"
-    "  -q, --quiet              no warnings and no progress line; failures are still shown\n"
-    "      --help               show this text\n"
-    "      --version            show the version\n"
-    "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
+#include "pnm_variants.h"
+
+std::string UsageText() {
+    // "P1 ASCII PBM, P2 ASCII PGM, ...", its lines kept within 80 columns.
+    const std::string indent(27, ' ');
+    std::string variants = indent, line = indent;
+    for (const PnmVariant& variant : kPnmVariants) {
+        const std::string item = std::string(variant.magic) + " " + variant.description;
+        const bool first = &variant == &kPnmVariants[0];
+        if (!first && line.size() + 2 + item.size() + 1 > 80) {
+            variants += ",\n" + indent;
+            line = indent;
+        } else if (!first) {
+            variants += ", ";
+            line += ", ";
+        }
+        variants += item;
+        line += item;
+    }
+    const std::string first = kPnmVariants[0].magic, last = kPnmVariants[kPnmVariantCount - 1].magic;
+    return "usage: rastrel-convert [OPTION]... FILE...\n"
+           "       rastrel-convert [OPTION]... -  < BITMAP > PNM\n"
+           "Converts each bitmap FILE into a PNM file beside it (photo.bmp gives photo.pgm).\n"
+           "With - as the only FILE, reads a bitmap from standard input and writes the PNM file to\n"
+           "standard output.\n"
+           "  -f, --format=FORMAT      " +
+           first + " to " + last + ", or 1 to " + std::to_string(kPnmVariantCount) + " (default P2):\n" +
+           variants +
+           "\n"
+           "  -t, --threshold=N        0 to 255 (default 128): for P1 and P4, a pixel whose gray\n"
+           "                           level is at or below N is black\n"
+           "  -o, --output-dir=FOLDER  write the outputs into FOLDER (which must exist) instead of\n"
+           "                           beside their inputs\n"
+           "  -j, --jobs=N             convert N files at a time (default: one per processor);\n"
+           "                           the outputs and messages are the same for every N\n"
+           "  -q, --quiet              no warnings and no progress line; failures are still shown\n"
+           "      --help               show this text\n"
+           "      --version            show the version\n"
+           "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
+}
 
 namespace {
 
@@ -78,11 +99,16 @@ bool ParseBoundedNumber(std::string_view text, unsigned limit, unsigned& value) 
     return true;
 }
 
+// A variant's magic number in either case ("P4", "p4") or its code alone ("4").
 bool ParseFormat(std::string_view text, int& format) {
     if (!text.empty() && (text[0] == 'P' || text[0] == 'p')) text.remove_prefix(1);
-    if (text.size() != 1 || text[0] < '1' || text[0] > '6') return false;
-    format = text[0] - '0';
-    return true;
+    for (const PnmVariant& variant : kPnmVariants) {
+        if (text == std::string_view(variant.magic).substr(1)) {
+            format = variant.format;
+            return true;
+        }
+    }
+    return false;
 }
 
 class CommandParser {

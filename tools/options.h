@@ -35,4 +35,4 @@ bool ReadsStandardInput(const ConvertOptions& options);
 // typing slip cannot ask for millions of threads.
 constexpr unsigned kMaxJobs = 1024;
 
-extern const char kUsageText[];
+std::string UsageText();

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     const ConvertOptions& options = command.options;
     switch (command.kind) {
         case CommandKind::ShowHelp:
-            std::fputs(kUsageText, stdout);
+            std::fputs(UsageText().c_str(), stdout);
             return 0;
         case CommandKind::ShowVersion:
             std::puts("rastrel-convert 1.00");
