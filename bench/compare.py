@@ -18,8 +18,8 @@ VARIANTS = ["P6", "P5", "P4", "P3", "P2", "P1"]
 INPUTS = ["big24", "big8", "big4", "big1", "folder"]
 TOOLS = ["rastrel", "netpbm", "magick"]
 SUFFIX = {"P1": "pbm", "P2": "pgm", "P3": "ppm", "P4": "pbm", "P5": "pgm", "P6": "ppm"}
-PICTURE_BYTES = 6000 * 4000 * 12  # the 24-bit input held as 12-byte pixels
-TOUCH = ("memory", "fresh", "touch")
+# What rastrel-convert may hold at once on any input, whatever the picture's size.
+PEAK_LIMIT_KIB = 8 * 1024
 # The folder once more with rastrel-convert's default -j (one job per processor): shown beside
 # the table, against no target, since the peers convert one file at a time.
 PARALLEL = ("folder", "P2", "rastrel-default-j")
@@ -82,11 +82,10 @@ def run_round(cases, work, number):
     shift = number % len(TOOLS)
 
     def order(key):
-        if key == TOUCH:
-            return (-1, 0, 0)
         if key == PARALLEL:
             return (len(INPUTS), 0, 0)
-        return (INPUTS.index(key[0]), VARIANTS.index(key[1]), (TOOLS.index(key[2]) + shift) % len(TOOLS))
+        turn = len(TOOLS) if key[2] == "floor" else (TOOLS.index(key[2]) + shift) % len(TOOLS)
+        return (INPUTS.index(key[0]), VARIANTS.index(key[1]), turn)
 
     keys.sort(key=order)
     report = os.path.join(work, f"round{number}.json")
@@ -103,6 +102,19 @@ def run_round(cases, work, number):
     return {tuple(r["command"].split("/")): r["median"] for r in results}
 
 
+def output_sizes(rastrel, work, big_inputs):
+    """The size of rastrel-convert's output for each big input and variant."""
+    sizes = {}
+    for input_name in big_inputs:
+        source = os.path.join(work, input_name + ".bmp")
+        for variant in VARIANTS:
+            subprocess.run([rastrel, "-q", "-f", variant[1], source], check=True, stderr=subprocess.DEVNULL)
+            output = os.path.join(work, f"{input_name}.{SUFFIX[variant]}")
+            sizes[(input_name, variant)] = os.path.getsize(output)
+            os.remove(output)
+    return sizes
+
+
 def peak_memory_kib(rastrel, source, variant):
     result = subprocess.run(["/usr/bin/time", "-v", rastrel, "-j", "1", "-f", variant[1], source],
                             check=True, capture_output=True, text=True)
@@ -114,7 +126,7 @@ def main():
     parser.add_argument("--rastrel", required=True, help="the rastrel-convert to time")
     parser.add_argument("--work", required=True, help="folder holding the inputs")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--touch", help="touch_memory, to time fresh memory for the big picture alone")
+    parser.add_argument("--floor", help="io_floor, to time merely reading each big input and writing its output's bytes")
     parser.add_argument("--tools", default=",".join(TOOLS), help="comma-separated subset of " + ",".join(TOOLS))
     parser.add_argument("--inputs", default=",".join(INPUTS), help="comma-separated subset of " + ",".join(INPUTS))
     args = parser.parse_args()
@@ -129,8 +141,13 @@ def main():
                 if tool in tools:
                     cases[(input_name, variant, tool)] = command
 
-    if args.touch:
-        cases[TOUCH] = f"{args.touch} {PICTURE_BYTES}"
+    if args.floor and "rastrel" in tools:
+        # The floor moves as many bytes as rastrel-convert's own output of each big input holds.
+        sizes = output_sizes(args.rastrel, args.work, [i for i in inputs if i != "folder"])
+        for (input_name, variant), size in sizes.items():
+            cases[(input_name, variant, "floor")] = (
+                f"{args.floor} {os.path.join(args.work, input_name + '.bmp')} {size} "
+                f"{args.work}/peers/floor-{input_name}.{SUFFIX[variant]}")
     if "rastrel" in tools and "folder" in inputs:
         cases[PARALLEL] = f"{args.rastrel} -f {PARALLEL[1][1]} {os.path.join(args.work, 'folder')}/*.bmp"
     times = {key: [] for key in cases}
@@ -147,9 +164,12 @@ def main():
     print(f"\nMedians of {args.rounds} interleaved rounds, milliseconds "
           f"(folder: 100 files of 640 x 480, one call of rastrel-convert, one peer run per file; "
           f"rastrel-convert with -j 1)\n")
+    floors = any(key[2] == "floor" for key in median if len(key) == 3)
     header = f"{'input':<8}{'variant':<9}" + "".join(f"{t:>10}" for t in tools)
     if "rastrel" in tools and peers:
-        header += f"   {'fastest peer':<14}{'rastrel/peer':>13}{'speed-up':>10}  target"
+        header += f"   {'fastest peer':<14}{'rastrel/peer':>13}{'speed-up':>10}  target    "
+    if floors:
+        header += f"{'I/O floor':>10}{'rastrel/floor':>15}"
     print(header)
     failures = 0
     for input_name in inputs:
@@ -162,27 +182,31 @@ def main():
                 needed = 10 if input_name == "folder" else 2
                 met = 1 / ratio >= needed
                 failures += not met
-                line += f"   {best:<14}{ratio:>13.3f}{1 / ratio:>9.1f}x  {needed}x {'met' if met else 'MISSED'}"
+                line += f"   {best:<14}{ratio:>13.3f}{1 / ratio:>9.1f}x  {needed:>2}x {'met   ' if met else 'MISSED'}"
+            floor = median.get((input_name, variant, "floor"))
+            if floor is not None:
+                line += f"{floor:>10.1f}{median[(input_name, variant, 'rastrel')] / floor:>15.2f}"
             print(line)
 
     if PARALLEL in median:
         print(f"{PARALLEL[0]:<8}{PARALLEL[1]:<9}{median[PARALLEL]:>10.1f}   rastrel-convert at its default -j "
               f"({os.cpu_count()} processors here), no target")
+    if floors:
+        print("\nI/O floor: reading the input and writing as many bytes as Rastrel's output, half a MiB at "
+              "a time, computing nothing (bench/io_floor.cpp).")
 
-    if TOUCH in median:
-        print(f"\nFresh memory for a 6000 x 4000 picture alone ({PICTURE_BYTES} bytes from calloc, one write "
-              f"a page, freed): {median[TOUCH]:.1f} ms")
-
-    if "rastrel" in tools and "big24" in inputs:
-        source = os.path.join(args.work, "big24.bmp")
-        limit = (PICTURE_BYTES + 4 * 1024 * 1024) // 1024
-        print(f"\nPeak resident memory of rastrel-convert on big24 (GNU time), limit {limit} KiB "
-              f"(12 bytes a pixel + 4 MiB):")
-        for variant in VARIANTS:
-            kib = peak_memory_kib(args.rastrel, source, variant)
-            met = kib <= limit
-            failures += not met
-            print(f"  {variant}: {kib} KiB  {'within' if met else 'OVER'}")
+    big_inputs = [i for i in inputs if i != "folder"]
+    if "rastrel" in tools and big_inputs:
+        print(f"\nPeak resident memory of rastrel-convert (GNU time), KiB; limit {PEAK_LIMIT_KIB} KiB on every input:")
+        print(f"{'input':<8}" + "".join(f"{v:>8}" for v in VARIANTS))
+        for input_name in big_inputs:
+            source = os.path.join(args.work, input_name + ".bmp")
+            line = f"{input_name:<8}"
+            for variant in VARIANTS:
+                kib = peak_memory_kib(args.rastrel, source, variant)
+                failures += kib > PEAK_LIMIT_KIB
+                line += f"{kib:>8}" if kib <= PEAK_LIMIT_KIB else f"{str(kib) + '!':>8}"
+            print(line)
     print(f"\n{'all targets met' if failures == 0 else f'{failures} target(s) missed'}")
     return 0 if failures == 0 else 1
 

@@ -29,9 +29,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/rastrel-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/folder"
 c++ -O2 -std=c++20 -o "$work/make_bitmaps" "$repo/bench/make_bitmaps.cpp"
-c++ -O2 -std=c++20 -o "$work/touch_memory" "$repo/bench/touch_memory.cpp"
+c++ -O2 -std=c++20 -o "$work/io_floor" "$repo/bench/io_floor.cpp"
 echo "bench: writing the inputs into $work" >&2
 "$work/make_bitmaps" "$work"
 
 python3 "$repo/bench/compare.py" --rastrel "$rastrel" --work "$work" --rounds "$rounds" \
-    --touch "$work/touch_memory" "$@"
+    --floor "$work/io_floor" "$@"
