@@ -4,6 +4,7 @@
 #   native      engine, front-end and fault-injection tests, the acceptance suite (ctest);
 #               the manual page and `cmake --install` (scripts/check-release.sh)
 #   sanitizers  the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+#   tsan        the tests of conversions side by side (rastrel-convert -j) under ThreadSanitizer
 #   fuzz        about a minute of coverage-guided fuzzing of the reader and the conversion
 #   windows     the cross-built tests under Wine: engine, front end, the window in-process;
 #               the ZIP package (scripts/check-package.sh)
@@ -18,7 +19,7 @@ fi
 cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(native sanitizers fuzz windows e2e)
+[ ${#stages[@]} -gt 0 ] || stages=(native sanitizers tsan fuzz windows e2e)
 for stage in "${stages[@]}"; do
     [ -x "scripts/test-$stage.sh" ] || { echo "no such stage: $stage (scripts/test.sh --help)"; exit 2; }
 done
