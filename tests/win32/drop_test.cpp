@@ -150,7 +150,7 @@ protected:
 
     std::string In(const std::string& name) const { return folder.File(name); }
 
-    TestFolder folder;
+    TempDir folder;
 };
 
 TEST_F(DropTest, BatchConvertsRealFilesAndWarnsOfTheBadOne) {
@@ -186,7 +186,7 @@ TEST_F(DropTest, BatchConvertsRealFilesAndWarnsOfTheBadOne) {
 
     EXPECT_EQ(Sha256Hex(ReadBytes(In("pal8.pbm"))), ExpectedHash("g/pal8.bmp", "p4_sha256"));
     EXPECT_EQ(Sha256Hex(ReadBytes(In("表ソ.pbm"))), ExpectedHash("g/rgb24.bmp", "p4_sha256"));
-    EXPECT_FALSE(FileExists(In("notes.pbm")));
+    EXPECT_FALSE(Exists(In("notes.pbm")));
 
     EXPECT_EQ(StatusText(status), "バイナリPBM(白黒２色)に変換します");
     EXPECT_TRUE(IsWindowEnabled(format));
@@ -209,7 +209,7 @@ TEST_F(DropTest, CutPathIsNeitherConvertedNorTakenForAnotherFile) {
     EXPECT_EQ(moments[0].box.caption, "変換失敗");
     EXPECT_EQ(moments[0].box.text, cutPath + "\r\nはBMPファイルでないか異常な形式です。");
     EXPECT_EQ(moments[1].box.text, "1個中0個のファイルを変換しました。");
-    EXPECT_FALSE(FileExists(strangersOutput));
+    EXPECT_FALSE(Exists(strangersOutput));
 }
 
 TEST_F(DropTest, NamesCodePage932CannotHoldAreNeitherConvertedNorTakenForAnotherFile) {
@@ -221,7 +221,7 @@ TEST_F(DropTest, NamesCodePage932CannotHoldAreNeitherConvertedNorTakenForAnother
     WriteBytes(korean, Fixture("g/pal8.bmp"));
     WriteBytes(accented, Fixture("g/pal8.bmp"));
     WriteBytes(decoy, Fixture("g/rgb24.bmp"));
-    const std::vector<std::wstring> before = folder.Names();
+    const std::vector<std::wstring> before = folder.WideNames();
     ASSERT_EQ(before.size(), 3u);
 
     const std::vector<BoxMoment> moments = Drop(std::vector<std::wstring>{korean, accented});
@@ -235,7 +235,7 @@ TEST_F(DropTest, NamesCodePage932CannotHoldAreNeitherConvertedNorTakenForAnother
         EXPECT_TRUE(moments[i].box.icon);
     }
     EXPECT_EQ(moments[2].box.text, "2個中0個のファイルを変換しました。");
-    EXPECT_EQ(folder.Names(), before);
+    EXPECT_EQ(folder.WideNames(), before);
     EXPECT_EQ(ReadBytes(decoy), Fixture("g/rgb24.bmp"));
 }
 
