@@ -1,13 +1,10 @@
 // Files dropped on the main window: the shell's drop list as the batch reads it, and a whole
 // batch from WM_DROPFILES through the real engine to the files on disk, with its boxes read
 // and answered while the window's thread is blocked in them.
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bmpsuite.h"
 #include "sha256.h"
 #include "shell_drop_list.h"
 #include "win32_test_support.h"
@@ -18,24 +15,10 @@ std::vector<std::uint8_t> Fixture(const std::string& name) {
     return ReadBytes(RASTREL_BMPSUITE "/" + name);
 }
 
-// The suite's published SHA-256 of an output, by bitmap and column ("p4_sha256", ...).
+// The SHA-256 the suite's table expects of an output, by bitmap and column ("p4_sha256", ...):
+// this project's own, from an independent model of the conversion rules.
 std::string ExpectedHash(const std::string& bitmap, const std::string& column) {
-    std::ifstream table(RASTREL_BMPSUITE "/expected.tsv");
-    std::string line;
-    std::getline(table, line);
-    std::vector<std::string> header;
-    std::istringstream names(line);
-    for (std::string name; std::getline(names, name, '\t');)
-        header.push_back(name);
-    while (std::getline(table, line)) {
-        std::map<std::string, std::string> row;
-        std::istringstream fields(line);
-        std::string field;
-        for (size_t i = 0; i < header.size() && std::getline(fields, field, '\t'); ++i)
-            row[header[i]] = field;
-        if (row["path"] == bitmap) return row[column];
-    }
-    return "not in the table";
+    return BmpSuiteRowOf(RASTREL_BMPSUITE, bitmap)[column];
 }
 
 TEST(ShellDropList, CountsAndHandsOverPathsInOrder) {
