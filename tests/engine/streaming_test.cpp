@@ -18,6 +18,7 @@
 #include "convert_file.h"
 #include "pnm_writers.h"
 #include "temp_dir.h"
+#include "variant_writer.h"
 
 namespace {
 
@@ -102,23 +103,6 @@ std::vector<Sample> AllSamples() {
     return samples;
 }
 
-int WriteWholePicture(const std::string& path, int format, const RgbImage& image, int threshold) {
-    switch (format) {
-        case AsciiPbm:
-            return WriteAsciiPbm(path.c_str(), image, threshold);
-        case AsciiPpm:
-            return WriteAsciiPpm(path.c_str(), image);
-        case BinaryPbm:
-            return WriteBinaryPbm(path.c_str(), image, threshold);
-        case BinaryPgm:
-            return WriteBinaryPgm(path.c_str(), image);
-        case BinaryPpm:
-            return WriteBinaryPpm(path.c_str(), image);
-        default:
-            return WriteAsciiPgm(path.c_str(), image);
-    }
-}
-
 RgbImage ReadWholePicture(const std::string& file) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
     return ReadBitmap(stream.get());
@@ -150,7 +134,7 @@ TEST(StreamedConversion, GivesTheBytesOfTheWholePicturePathForEveryFixture) {
             ASSERT_EQ(outcome.Converted(), static_cast<bool>(picture.pixels));
             std::vector<std::uint8_t> expected;
             if (picture.pixels) {
-                ASSERT_EQ(WriteWholePicture(wholeInput, format, picture, threshold), 1);
+                ASSERT_EQ(WriteVariant(format, wholeInput.c_str(), picture, threshold), 1);
                 expected = ReadBytes(OutputPathFor(wholeInput.c_str(), format));
                 ASSERT_TRUE(ReadBytes(output) == expected) << "the streamed bytes differ";
             } else {
