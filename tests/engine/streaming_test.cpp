@@ -17,6 +17,7 @@
 #include "bitmap_reader.h"
 #include "convert_file.h"
 #include "pnm_writers.h"
+#include "shell_quote.h"
 #include "temp_dir.h"
 #include "variant_writer.h"
 
@@ -112,7 +113,8 @@ RgbImage ReadWholePicture(const std::string& file) {
 // The bitmap converted from a pipe into a file: its outcome and the bytes written.
 ConversionOutcome ConvertThroughPipe(const std::string& input, const std::string& output, int format,
                                      int threshold) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("cat '" + input + "'").c_str(), "r"), pclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("cat " + ShellQuoted(input)).c_str(), "r"),
+                                                         pclose);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(output.c_str(), "wb"), std::fclose);
     if (!pipe || !out) return ConversionOutcome{ConversionFailure::CannotOpenInput};
     return ConvertStream(pipe.get(), out.get(), format, threshold);
