@@ -6,7 +6,7 @@
 //     not carry the output's name, which must be refused);
 //   - the caller's path and every byte of the input are unchanged;
 //   - on 0 the folder holds the input alone; on 1 the input and the output, whose bytes are
-//     those the picture gives (reference_pnm.h);
+//     those the picture gives (tests/support/reference_pnm.h);
 //   - from a stream that cannot seek (read as a whole picture), the same outcome and bytes.
 // The conversion of a file streams its rows from the end of the file, the picture here is read
 // forwards in one piece: every output compares the two ways of reading.

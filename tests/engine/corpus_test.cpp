@@ -1,13 +1,12 @@
 // Acceptance over a public BMP test suite: for every file the expected outcome, and for the
-// files that convert the SHA-256 of the P6, P2 and P4 outputs.
+// files that convert the SHA-256 of the P6, P2 and P4 outputs, as expected.tsv gives them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bmpsuite.h"
 #include "convert_file.h"
 #include "pnm_writers.h"
 #include "sha256.h"
@@ -15,48 +14,27 @@
 
 namespace {
 
-struct Expected {
-    std::string path, outcome, p6, p2, p4;
-};
-
-std::vector<Expected> LoadExpected(const std::string& folder) {
-    std::ifstream in(folder + "/expected.tsv");
-    std::vector<Expected> rows;
-    std::string line;
-    std::getline(in, line);  // column names
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Expected e;
-        std::getline(fields, e.path, '\t');
-        std::getline(fields, e.outcome, '\t');
-        std::getline(fields, e.p6, '\t');
-        std::getline(fields, e.p2, '\t');
-        std::getline(fields, e.p4, '\t');
-        rows.push_back(e);
-    }
-    return rows;
-}
-
 TEST(BmpSuite, EveryFileGivesItsExpectedOutcome) {
     const std::string suite = RASTREL_BMPSUITE;
-    const std::vector<Expected> rows = LoadExpected(suite);
+    const std::vector<BmpSuiteRow> rows = LoadBmpSuite(suite);
     ASSERT_EQ(rows.size(), 88u);
     int converted = 0;
-    for (const Expected& row : rows) {
-        SCOPED_TRACE(row.path);
+    for (const BmpSuiteRow& row : rows) {
+        SCOPED_TRACE(row["path"]);
         TempDir dir;
         const std::string input = dir.File("in.bmp");
-        std::filesystem::copy_file(suite + "/" + row.path, input);
+        std::filesystem::copy_file(suite + "/" + row["path"], input);
         const std::vector<std::uint8_t> original = ReadBytes(input);
         const struct {
             int format;
             const std::string& hash;
-        } outputs[] = {{BinaryPpm, row.p6}, {AsciiPgm, row.p2}, {BinaryPbm, row.p4}};
+        } outputs[] = {
+            {BinaryPpm, row["p6_sha256"]}, {AsciiPgm, row["p2_sha256"]}, {BinaryPbm, row["p4_sha256"]}};
         for (const auto& output : outputs) {
             SCOPED_TRACE(output.format);
             const std::string name = OutputPathFor(input.c_str(), output.format);
             const int result = ConvertFile(input.c_str(), output.format, 128);
-            if (row.outcome == "convert") {
+            if (row["outcome"] == "convert") {
                 EXPECT_EQ(result, 1);
                 EXPECT_EQ(Sha256Hex(ReadBytes(name)), output.hash);
             } else {
@@ -65,7 +43,7 @@ TEST(BmpSuite, EveryFileGivesItsExpectedOutcome) {
             }
         }
         EXPECT_EQ(ReadBytes(input), original);
-        converted += row.outcome == "convert";
+        converted += row["outcome"] == "convert";
     }
     EXPECT_EQ(converted, 32);
 }

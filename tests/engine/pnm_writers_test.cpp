@@ -2,44 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
-#include <functional>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "image_fixtures.h"
+#include "pnm_variants.h"
+#include "reference_pnm.h"
 #include "temp_dir.h"
 #include "unwritable.h"
+#include "variant_writer.h"
+
+// GoogleTest names a variant in its messages through this, found by the argument's type.
+static void PrintTo(const PnmVariant& variant, std::ostream* out) {
+    *out << variant.magic;
+}
 
 namespace {
 
 constexpr RgbPixel kBlack{0, 0, 0};
 constexpr RgbPixel kWhite{255, 255, 255};
 
-using Writer = std::function<int(const char*, const RgbImage&)>;
-
-Writer WriterFor(int format, int threshold = 128) {
-    switch (format) {
-        case 1:
-            return [threshold](const char* p, const RgbImage& i) { return WriteAsciiPbm(p, i, threshold); };
-        case 2:
-            return WriteAsciiPgm;
-        case 3:
-            return WriteAsciiPpm;
-        case 4:
-            return [threshold](const char* p, const RgbImage& i) { return WriteBinaryPbm(p, i, threshold); };
-        case 5:
-            return WriteBinaryPgm;
-        default:
-            return WriteBinaryPpm;
-    }
-}
-
 // Runs the writer on a fresh input name and returns the output file's bytes.
 std::vector<std::uint8_t> Written(int format, const RgbImage& image, int threshold = 128) {
     TempDir dir;
     const std::string input = dir.File("picture.bmp");
-    EXPECT_EQ(WriterFor(format, threshold)(input.c_str(), image), 1);
+    EXPECT_EQ(WriteVariant(format, input.c_str(), image, threshold), 1);
     const char* suffix = format == 1 || format == 4 ? "pbm" : format == 2 || format == 5 ? "pgm" : "ppm";
     return ReadBytes(dir.File(std::string("picture.") + suffix));
 }
@@ -226,17 +218,80 @@ TEST(PnmWriters, FailWithoutTouchingAnOutputThatCannotBeCreated) {
         {
             Unwritable readOnly(output);
             ASSERT_TRUE(readOnly.Ok());
-            EXPECT_EQ(WriterFor(format)(input.c_str(), Filled(2, 2, kBlack)), 0);
+            EXPECT_EQ(WriteVariant(format, input.c_str(), Filled(2, 2, kBlack)), 0);
         }
         EXPECT_EQ(ReadBytes(output), Bytes("keep me"));
 
         TempDir other;  // the name belongs to a folder
         const std::string otherInput = other.File("b.bmp");
         std::filesystem::create_directory(OutputPathFor(otherInput.c_str(), format));
-        EXPECT_EQ(WriterFor(format)(otherInput.c_str(), Filled(2, 2, kBlack)), 0);
+        EXPECT_EQ(WriteVariant(format, otherInput.c_str(), Filled(2, 2, kBlack)), 0);
         EXPECT_TRUE(std::filesystem::is_directory(OutputPathFor(otherInput.c_str(), format)));
     }
 }
+
+// Every writer against the reference encoder (reference_pnm.h), on pictures chosen for the
+// seams of the output: one pixel, rows around a PBM byte of 8 pixels, text lines of 34, 17 and 5
+// values that run on across rows, every gray level at the thresholds, and a picture whose
+// output crosses the 512 KiB output buffer in every variant.
+struct ReferencePicture {
+    std::string what;
+    RgbImage image;
+};
+
+// Pixels of a fixed seed: the same picture on every run and build.
+RgbImage Scattered(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<RgbPixel> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (RgbPixel& p : pixels)
+        p = {static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+             static_cast<int>(random() % 256)};
+    return MakeImage(width, height, pixels);
+}
+
+std::vector<ReferencePicture> ReferencePictures() {
+    std::vector<ReferencePicture> pictures;
+    pictures.push_back({"1 x 1 black", Filled(1, 1, kBlack)});
+    pictures.push_back({"1 x 1 white", Filled(1, 1, kWhite)});
+    pictures.push_back({"1 x 1 scattered", Scattered(1, 1, 1)});
+    pictures.push_back({"1 x 40, one pixel a row", Scattered(1, 40, 2)});
+    for (int width : {4, 5, 6, 7, 8, 9, 15, 16, 17, 18, 33, 34, 35})
+        pictures.push_back({std::to_string(width) + " x 3", Scattered(width, 3, 100 + width)});
+    std::vector<RgbPixel> ramp;
+    for (int level = 0; level < 256; ++level)
+        ramp.push_back({level, level, level});
+    pictures.push_back({"every gray level, 256 x 1", MakeImage(256, 1, ramp)});
+    // P4 needs the most pixels to fill the buffer: 257 bytes a row times 2050 rows is 526850.
+    pictures.push_back({"2051 x 2050 scattered", Scattered(2051, 2050, 3)});
+    return pictures;
+}
+
+class WriterAgainstReference : public ::testing::TestWithParam<PnmVariant> {};
+
+TEST_P(WriterAgainstReference, WritesTheReferenceBytes) {
+    const PnmVariant& variant = GetParam();
+    const std::vector<int> thresholds =
+        UsesThreshold(variant) ? std::vector<int>{0, 128, 255} : std::vector<int>{128};
+    for (const ReferencePicture& picture : ReferencePictures()) {
+        SCOPED_TRACE(picture.what);
+        for (int threshold : thresholds) {
+            SCOPED_TRACE("threshold " + std::to_string(threshold));
+            const std::vector<std::uint8_t> written = Written(variant.format, picture.image, threshold);
+            const std::vector<std::uint8_t> reference =
+                Bytes(ReferencePnm(picture.image, variant.format, threshold));
+            const auto parted =
+                std::mismatch(written.begin(), written.end(), reference.begin(), reference.end());
+            ASSERT_TRUE(written == reference)
+                << written.size() << " bytes written, " << reference.size()
+                << " in the reference, parting at byte " << parted.first - written.begin();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVariant, WriterAgainstReference, ::testing::ValuesIn(kPnmVariants),
+                         [](const ::testing::TestParamInfo<PnmVariant>& info) {
+                             return std::string(info.param.magic);
+                         });
 
 #ifndef _WIN32
 TEST(PnmWriters, AFullDiskIsAFailureAndLeavesNoOutput) {
@@ -246,7 +301,7 @@ TEST(PnmWriters, AFullDiskIsAFailureAndLeavesNoOutput) {
             TempDir dir;
             const std::string input = dir.File("a.bmp");
             std::filesystem::create_symlink("/dev/full", OutputPathFor(input.c_str(), format));
-            EXPECT_EQ(WriterFor(format)(input.c_str(), Filled(side, side, kWhite)), 0);
+            EXPECT_EQ(WriteVariant(format, input.c_str(), Filled(side, side, kWhite)), 0);
             EXPECT_TRUE(dir.Names().empty());
         }
     }

@@ -22,8 +22,10 @@
 #include "pnm_encoder.h"
 #include "pnm_output.h"
 #include "pnm_writers.h"
+#include "shell_quote.h"
 #include "streamed_rows.h"
 #include "temp_dir.h"
+#include "variant_writer.h"
 
 namespace {
 
@@ -108,23 +110,6 @@ std::vector<Sample> AllSamples() {
     return samples;
 }
 
-int WriteWholePicture(const std::string& path, int format, const RgbImage& image, int threshold) {
-    switch (format) {
-        case AsciiPbm:
-            return WriteAsciiPbm(path.c_str(), image, threshold);
-        case AsciiPpm:
-            return WriteAsciiPpm(path.c_str(), image);
-        case BinaryPbm:
-            return WriteBinaryPbm(path.c_str(), image, threshold);
-        case BinaryPgm:
-            return WriteBinaryPgm(path.c_str(), image);
-        case BinaryPpm:
-            return WriteBinaryPpm(path.c_str(), image);
-        default:
-            return WriteAsciiPgm(path.c_str(), image);
-    }
-}
-
 RgbImage ReadWholePicture(const std::string& file) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
     return ReadBitmap(stream.get());
@@ -134,7 +119,8 @@ RgbImage ReadWholePicture(const std::string& file) {
 // The bitmap converted from a pipe into a file: its outcome and the bytes written.
 ConversionOutcome ConvertThroughPipe(const std::string& input, const std::string& output, int format,
                                      int threshold) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("cat '" + input + "'").c_str(), "r"), pclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("cat " + ShellQuoted(input)).c_str(), "r"),
+                                                         pclose);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(output.c_str(), "wb"), std::fclose);
     if (!pipe || !out) return ConversionOutcome{ConversionFailure::CannotOpenInput};
     return ConvertStream(pipe.get(), out.get(), format, threshold);
@@ -156,7 +142,7 @@ TEST(StreamedConversion, GivesTheBytesOfTheWholePicturePathForEveryFixture) {
             ASSERT_EQ(outcome.Converted(), static_cast<bool>(picture.pixels));
             std::vector<std::uint8_t> expected;
             if (picture.pixels) {
-                ASSERT_EQ(WriteWholePicture(wholeInput, format, picture, threshold), 1);
+                ASSERT_EQ(WriteVariant(format, wholeInput.c_str(), picture, threshold), 1);
                 expected = ReadBytes(OutputPathFor(wholeInput.c_str(), format));
                 ASSERT_TRUE(ReadBytes(output) == expected) << "the streamed bytes differ";
             } else {

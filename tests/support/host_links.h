@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "linux_host.h"
+#include "shell_quote.h"
 
 // The name by which the Linux side knows path (under Wine), or path itself.
 inline std::string HostNameOf(const std::string& path) {
@@ -22,7 +23,8 @@ inline std::string HostNameOf(const std::string& path) {
 inline bool MakeSymlink(const std::string& target, const std::string& link) {
 #ifdef _WIN32
     const std::string linuxLink = LinuxNameOf(link);
-    return !linuxLink.empty() && RunOnLinuxHost("ln -s '" + target + "' '" + linuxLink + "'");
+    return !linuxLink.empty() &&
+           RunOnLinuxHost("ln -s " + ShellQuoted(target) + " " + ShellQuoted(linuxLink));
 #else
     std::error_code error;
     std::filesystem::create_symlink(target, link, error);
@@ -41,7 +43,7 @@ inline bool MakeHardLink(const std::string& target, const std::string& link) {
 inline void RemoveLink(const std::string& link) {
 #ifdef _WIN32
     const std::string linuxLink = LinuxNameOf(link);
-    if (!linuxLink.empty()) RunOnLinuxHost("rm -f '" + linuxLink + "'");
+    if (!linuxLink.empty()) RunOnLinuxHost("rm -f " + ShellQuoted(linuxLink));
 #else
     std::error_code error;
     std::filesystem::remove(link, error);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell_quote.h"
+
 // The Linux name of a Windows path (the file need not exist); empty when not under Wine.
 inline std::string LinuxNameOf(const std::string& path) {
     using ToUnix = char*(__cdecl*)(const wchar_t*);
@@ -25,10 +27,22 @@ inline std::string LinuxNameOf(const std::string& path) {
     return result;
 }
 
-// Runs a shell command on the Linux side and waits for it; true when it exited with 0. The
-// command must not hold double quotes. Wine's start returns before a Linux program has run, so
-// the command leaves its exit code in a file, which is waited for.
+// Whether command can go through RunOnLinuxHost unchanged. It reaches /bin/sh inside the double
+// quotes of cmd's command line, so it must hold no double quote (which would end them) and no
+// percent sign (cmd expands %NAME% even there); names in it are quoted with ShellQuoted.
+inline bool PassesThroughCmd(const std::string& command) {
+    return command.find_first_of("\"%") == std::string::npos;
+}
+
+// Runs a shell command on the Linux side and waits for it; true when it exited with 0, false
+// (and nothing run) for a command that PassesThroughCmd refuses. Wine's start returns before a
+// Linux program has run, so the command leaves its exit code in a file, which is waited for.
 inline bool RunOnLinuxHost(const std::string& command) {
+    if (!PassesThroughCmd(command)) {
+        std::fprintf(stderr, "RunOnLinuxHost: refused, it would not reach the shell whole: %s\n",
+                     command.c_str());
+        return false;
+    }
     static std::atomic<int> serial{0};
     const std::string marker =
         "/tmp/rastrel-host-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
@@ -38,8 +52,9 @@ inline bool RunOnLinuxHost(const std::string& command) {
             if (c == '/') c = '\\';
         return s;
     }();
-    const std::string wrapped = "start /unix /bin/sh -c \"" + command + "; echo $? > '" + marker +
-                                ".tmp' && mv '" + marker + ".tmp' '" + marker + "'\"";
+    const std::string wrapped = "start /unix /bin/sh -c \"" + command + "; echo $? > " +
+                                ShellQuoted(marker + ".tmp") + " && mv " + ShellQuoted(marker + ".tmp") +
+                                " " + ShellQuoted(marker) + "\"";
     if (std::system(wrapped.c_str()) != 0) return false;
     for (int attempt = 0; attempt < 500; ++attempt) {
         if (FILE* f = std::fopen(markerWindows.c_str(), "rb")) {

@@ -1,4 +1,4 @@
-// SHA-256 (FIPS 180-4), for comparing outputs with published hashes.
+// SHA-256 (FIPS 180-4), for comparing outputs with the hashes of tests/data/bmpsuite/expected.tsv.
 #pragma once
 
 #include <cstdint>

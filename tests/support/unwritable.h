@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "shell_quote.h"
 #ifdef _WIN32
 #include "linux_host.h"
 #else
@@ -36,10 +38,11 @@ private:
         const std::string flag = on ? "+i" : "-i";
 #ifdef _WIN32
         const std::string linuxName = LinuxNameOf(path_);
-        return !linuxName.empty() && RunOnLinuxHost("chattr " + flag + " '" + linuxName + "' 2>/dev/null");
+        return !linuxName.empty() &&
+               RunOnLinuxHost("chattr " + flag + " " + ShellQuoted(linuxName) + " 2>/dev/null");
 #else
         if (geteuid() != 0) return false;
-        return std::system(("chattr " + flag + " '" + path_ + "' 2>/dev/null").c_str()) == 0;
+        return std::system(("chattr " + flag + " " + ShellQuoted(path_) + " 2>/dev/null").c_str()) == 0;
 #endif
     }
 

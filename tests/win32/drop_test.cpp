@@ -1,13 +1,10 @@
 // Files dropped on the main window: the shell's drop list as the batch reads it, and a whole
 // batch from WM_DROPFILES through the real engine to the files on disk, with its boxes read
 // and answered while the window's thread is blocked in them.
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bmpsuite.h"
 #include "sha256.h"
 #include "shell_drop_list.h"
 #include "win32_test_support.h"
@@ -18,24 +15,10 @@ std::vector<std::uint8_t> Fixture(const std::string& name) {
     return ReadBytes(RASTREL_BMPSUITE "/" + name);
 }
 
-// The suite's published SHA-256 of an output, by bitmap and column ("p4_sha256", ...).
+// The SHA-256 the suite's table expects of an output, by bitmap and column ("p4_sha256", ...):
+// this project's own, from an independent model of the conversion rules.
 std::string ExpectedHash(const std::string& bitmap, const std::string& column) {
-    std::ifstream table(RASTREL_BMPSUITE "/expected.tsv");
-    std::string line;
-    std::getline(table, line);
-    std::vector<std::string> header;
-    std::istringstream names(line);
-    for (std::string name; std::getline(names, name, '\t');)
-        header.push_back(name);
-    while (std::getline(table, line)) {
-        std::map<std::string, std::string> row;
-        std::istringstream fields(line);
-        std::string field;
-        for (size_t i = 0; i < header.size() && std::getline(fields, field, '\t'); ++i)
-            row[header[i]] = field;
-        if (row["path"] == bitmap) return row[column];
-    }
-    return "not in the table";
+    return BmpSuiteRowOf(RASTREL_BMPSUITE, bitmap)[column];
 }
 
 TEST(ShellDropList, CountsAndHandsOverPathsInOrder) {
@@ -150,7 +133,7 @@ protected:
 
     std::string In(const std::string& name) const { return folder.File(name); }
 
-    TestFolder folder;
+    TempDir folder;
 };
 
 TEST_F(DropTest, BatchConvertsRealFilesAndWarnsOfTheBadOne) {
@@ -186,7 +169,7 @@ TEST_F(DropTest, BatchConvertsRealFilesAndWarnsOfTheBadOne) {
 
     EXPECT_EQ(Sha256Hex(ReadBytes(In("pal8.pbm"))), ExpectedHash("g/pal8.bmp", "p4_sha256"));
     EXPECT_EQ(Sha256Hex(ReadBytes(In("表ソ.pbm"))), ExpectedHash("g/rgb24.bmp", "p4_sha256"));
-    EXPECT_FALSE(FileExists(In("notes.pbm")));
+    EXPECT_FALSE(Exists(In("notes.pbm")));
 
     EXPECT_EQ(StatusText(status), "バイナリPBM(白黒２色)に変換します");
     EXPECT_TRUE(IsWindowEnabled(format));
@@ -209,7 +192,7 @@ TEST_F(DropTest, CutPathIsNeitherConvertedNorTakenForAnotherFile) {
     EXPECT_EQ(moments[0].box.caption, "変換失敗");
     EXPECT_EQ(moments[0].box.text, cutPath + "\r\nはBMPファイルでないか異常な形式です。");
     EXPECT_EQ(moments[1].box.text, "1個中0個のファイルを変換しました。");
-    EXPECT_FALSE(FileExists(strangersOutput));
+    EXPECT_FALSE(Exists(strangersOutput));
 }
 
 TEST_F(DropTest, NamesCodePage932CannotHoldAreNeitherConvertedNorTakenForAnotherFile) {
@@ -221,7 +204,7 @@ TEST_F(DropTest, NamesCodePage932CannotHoldAreNeitherConvertedNorTakenForAnother
     WriteBytes(korean, Fixture("g/pal8.bmp"));
     WriteBytes(accented, Fixture("g/pal8.bmp"));
     WriteBytes(decoy, Fixture("g/rgb24.bmp"));
-    const std::vector<std::wstring> before = folder.Names();
+    const std::vector<std::wstring> before = folder.WideNames();
     ASSERT_EQ(before.size(), 3u);
 
     const std::vector<BoxMoment> moments = Drop(std::vector<std::wstring>{korean, accented});
@@ -235,7 +218,7 @@ TEST_F(DropTest, NamesCodePage932CannotHoldAreNeitherConvertedNorTakenForAnother
         EXPECT_TRUE(moments[i].box.icon);
     }
     EXPECT_EQ(moments[2].box.text, "2個中0個のファイルを変換しました。");
-    EXPECT_EQ(folder.Names(), before);
+    EXPECT_EQ(folder.WideNames(), before);
     EXPECT_EQ(ReadBytes(decoy), Fixture("g/rgb24.bmp"));
 }
 

@@ -1,6 +1,6 @@
 // Helpers of the in-process window tests: the main window made and found, texts read through
 // the narrow calls, a shell drop built by hand, and a helper thread that reads and answers the
-// modal boxes the thread under test opens.
+// modal boxes the thread under test opens. Files and folders come from the kit in tests/support.
 #pragma once
 
 #include <windows.h>
@@ -9,14 +9,10 @@
 #include <shellapi.h>
 #include <shlobj.h>  // DROPFILES
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "main_window.h"
-#include "unique_handles.h"
+#include "temp_dir.h"
 
 inline HINSTANCE Self() {
     return GetModuleHandleA(nullptr);
@@ -230,82 +226,4 @@ inline MessageBoxSeen ReadMessageBox(HWND box) {
     EnumChildWindows(box, FindVisibleIcon, reinterpret_cast<LPARAM>(&seen.icon));
     seen.owner = GetWindow(box, GW_OWNER);
     return seen;
-}
-
-// A folder of the test's own under the system's temporary folder, removed with what is in it.
-// Its own path is plain ASCII; files are named in code page 932 for the narrow calls, or wide
-// for names the code page cannot hold.
-class TestFolder {
-public:
-    TestFolder() {
-        char base[MAX_PATH] = "";
-        GetTempPathA(MAX_PATH, base);
-        static int serial = 0;
-        path_ = std::string(base) + "rastrel-win32-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(serial++);
-        CreateDirectoryA(path_.c_str(), nullptr);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    ~TestFolder() { RemoveTree(Wide(path_)); }
-
-    // The full path of a file in the folder, with its separator.
-    std::string File(const std::string& name) const { return path_ + "\\" + name; }
-    std::wstring WideFile(const std::wstring& name) const { return Wide(path_) + L"\\" + name; }
-
-    // The names in the folder, files and folders, in the order of the comparison of wide strings.
-    std::vector<std::wstring> Names() const { return NamesIn(Wide(path_)); }
-
-private:
-    static std::vector<std::wstring> NamesIn(const std::wstring& folder) {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW entry;
-        HANDLE first = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-        if (first == INVALID_HANDLE_VALUE) return names;
-        const UniqueFind search(first);
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..") names.push_back(name);
-        } while (FindNextFileW(search.get(), &entry));
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static void RemoveTree(const std::wstring& folder) {
-        for (const std::wstring& name : NamesIn(folder)) {
-            const std::wstring path = folder + L"\\" + name;
-            if (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(path.c_str());
-        }
-        RemoveDirectoryW(folder.c_str());
-    }
-
-    std::string path_;
-};
-
-inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path.c_str(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The same through the wide calls, for names the code page cannot hold.
-inline void WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(std::filesystem::path(path), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -57,7 +57,7 @@ protected:
         return path.substr(path.find_last_of('\\') + 1);
     }
 
-    TestFolder folder;
+    TempDir folder;
 };
 
 TEST_F(ExpandArgumentsTest, PatternsBecomeTheFilesTheyMatch) {

@@ -1,6 +1,11 @@
 // The bytes a conversion must produce for a decoded picture, spelled out the plain way (one
 // value at a time into a growing string) as an independent check on the engine's buffered
-// writers and their decimal formatter.
+// writers and their decimal formatter. Its expected values come from nothing but this model of
+// the output rules (README.md and tests/data/bmpsuite/README.md: the gray level, the headers,
+// values a line, the PBM bits): it shares no code with the engine, whose only part here is the
+// picture's type, and no result of the engine was copied into it. The engine's writers are
+// checked against it in tests/engine/pnm_writers_test.cpp, the fuzzed conversions in
+// fuzz/convert_file_fuzzer.cpp.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +29,10 @@ inline std::string ReferencePnm(const RgbImage& image, int format, int threshold
     if (threshold < 0 || threshold > 255) threshold = 128;
     const bool text = format <= 3;
     const std::string lineEnd = text ? "\r\n" : "\n";
-    std::string out = "P" + std::to_string(format) + lineEnd + std::to_string(image.width) + " " +
-                      std::to_string(image.height) + lineEnd;
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "P" + std::to_string(...).
+    std::string out = "P";
+    out += std::to_string(format) + lineEnd + std::to_string(image.width) + " " +
+           std::to_string(image.height) + lineEnd;
     if (format != 1 && format != 4) out += "255" + lineEnd;
 
     out.reserve(out.size() +
