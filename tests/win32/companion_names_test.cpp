@@ -1,0 +1,122 @@
+// rastrel-convert.exe started as cmd.exe starts it: a wide command line, patterns left to the
+// program. Names that code page 932 cannot hold exactly are refused with their reason and
+// never stand in for the file that the system's nearest spelling names; patterns become the
+// files they match.
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "file_bytes.h"
+#include "win32_test_support.h"
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+using HeldHandle = std::unique_ptr<void, HandleCloser>;
+
+struct CompanionRun {
+    DWORD status = 0xFFFFFFFF;
+    std::vector<std::string> errors;  // its error output, line by line, in code page 932
+};
+
+// Runs rastrel-convert.exe in folder with the wide arguments, its error output in a file.
+CompanionRun RunCompanion(const TempDir& folder, const std::wstring& arguments) {
+    const std::wstring errorsFile = folder.WideFile(L"errors.txt");
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HeldHandle errors(CreateFileW(errorsFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_NE(errors.get(), INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = errors.get();
+    startup.hStdOutput = errors.get();
+    std::wstring line = L"\"" + Wide(RASTREL_CONVERT_PATH) + L"\" " + arguments;
+    const std::wstring directory = folder.WideFile(L"");
+    PROCESS_INFORMATION process{};
+    CompanionRun run;
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(), &startup,
+                       &process)) {
+        const HeldHandle thread(process.hThread), child(process.hProcess);
+        WaitForSingleObject(child.get(), 60000);
+        GetExitCodeProcess(child.get(), &run.status);
+    } else {
+        ADD_FAILURE() << "rastrel-convert.exe did not start: " << GetLastError();
+    }
+    errors.reset();
+    std::ifstream in(std::filesystem::path(errorsFile), std::ios::binary);
+    for (std::string text; std::getline(in, text);) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        run.errors.push_back(text);
+    }
+    in.close();
+    DeleteFileW(errorsFile.c_str());
+    return run;
+}
+
+// A 2 x 1 gray bitmap of the level.
+std::vector<std::uint8_t> Bitmap(std::int32_t level) {
+    return Build24BitBmp({{{level, level, level}, {level, level, level}}});
+}
+
+// The folder's files and their bytes, by wide name.
+std::map<std::wstring, std::vector<std::uint8_t>> Contents(const TempDir& folder) {
+    std::map<std::wstring, std::vector<std::uint8_t>> contents;
+    for (const std::wstring& name : folder.WideNames())
+        contents[name] = ReadBytes(folder.WideFile(name));
+    return contents;
+}
+
+TEST(CompanionNames, NamesTheCodePageCannotHoldAreRefusedAndTheDecoyIsLeftAlone) {
+    TempDir folder;
+    WriteBytes(folder.WideFile(L"café.bmp"), Bitmap(10));
+    WriteBytes(folder.WideFile(L"한국.bmp"), Bitmap(20));
+    WriteBytes(folder.WideFile(L"cafe.bmp"), Bitmap(30));  // what café.bmp would best fit to
+    const auto before = Contents(folder);
+
+    const CompanionRun run = RunCompanion(folder, L"-f P5 café.bmp 한국.bmp");
+
+    EXPECT_EQ(run.status, 1u);
+    const std::vector<std::string> expected = {
+        "rastrel-convert: caf?.bmp: name cannot be written in the system code page",
+        "rastrel-convert: ??.bmp: name cannot be written in the system code page",
+        "converted 0 of 2 files",
+    };
+    EXPECT_EQ(run.errors, expected);
+    EXPECT_TRUE(Contents(folder) == before) << "a file was written or changed";
+}
+
+TEST(CompanionNames, PatternsBecomeTheFilesTheyMatch) {
+    TempDir folder;
+    WriteBytes(folder.WideFile(L"a.bmp"), Bitmap(10));
+    WriteBytes(folder.WideFile(L"café.bmp"), Bitmap(20));
+    WriteBytes(folder.WideFile(L"cafe.bmp"), Bitmap(30));
+
+    const CompanionRun run = RunCompanion(folder, L"-f P5 *.bmp");
+
+    EXPECT_EQ(run.status, 1u);
+    // The matches in the order a user sees them listed; café.bmp among them, refused.
+    const std::vector<std::string> expected = {
+        "rastrel-convert: caf?.bmp: name cannot be written in the system code page",
+        "converted 2 of 3 files",
+    };
+    EXPECT_EQ(run.errors, expected);
+    EXPECT_EQ(ReadBytes(folder.WideFile(L"a.pgm")),
+              std::vector<std::uint8_t>({'P', '5', '\n', '2', ' ', '1', '\n', '2', '5', '5', '\n', 10, 10}));
+    EXPECT_EQ(ReadBytes(folder.WideFile(L"cafe.pgm")).back(), 30);
+    // Outside the check: the check's text is a narrow string, which é cannot be in.
+    const bool accentedConverted = Exists(folder.WideFile(L"café.pgm"));
+    EXPECT_FALSE(accentedConverted);
+}
+
+}  // namespace
