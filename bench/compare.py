@@ -102,17 +102,20 @@ def run_round(cases, work, number):
     return {tuple(r["command"].split("/")): r["median"] for r in results}
 
 
-def output_sizes(rastrel, work, big_inputs):
-    """The size of rastrel-convert's output for each big input and variant."""
-    sizes = {}
-    for input_name in big_inputs:
-        source = os.path.join(work, input_name + ".bmp")
-        for variant in VARIANTS:
-            subprocess.run([rastrel, "-q", "-f", variant[1], source], check=True, stderr=subprocess.DEVNULL)
-            output = os.path.join(work, f"{input_name}.{SUFFIX[variant]}")
-            sizes[(input_name, variant)] = os.path.getsize(output)
-            os.remove(output)
-    return sizes
+def floor_command(floor, rastrel, work, input_name, variant):
+    """io_floor over the input (or each file of the folder) and the sizes of Rastrel's outputs."""
+    if input_name == "folder":
+        folder = os.path.join(work, "folder")
+        sources = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".bmp"))
+    else:
+        sources = [os.path.join(work, input_name + ".bmp")]
+    subprocess.run([rastrel, "-q", "-f", variant[1]] + sources, check=True, stderr=subprocess.DEVNULL)
+    triples = []
+    for n, source in enumerate(sources):
+        output = source[:-3] + SUFFIX[variant]
+        triples += [source, str(os.path.getsize(output)), f"{work}/peers/floor-{input_name}-{n}.{SUFFIX[variant]}"]
+        os.remove(output)
+    return " ".join([floor] + triples)
 
 
 def peak_memory_kib(rastrel, source, variant):
@@ -142,12 +145,11 @@ def main():
                     cases[(input_name, variant, tool)] = command
 
     if args.floor and "rastrel" in tools:
-        # The floor moves as many bytes as rastrel-convert's own output of each big input holds.
-        sizes = output_sizes(args.rastrel, args.work, [i for i in inputs if i != "folder"])
-        for (input_name, variant), size in sizes.items():
-            cases[(input_name, variant, "floor")] = (
-                f"{args.floor} {os.path.join(args.work, input_name + '.bmp')} {size} "
-                f"{args.work}/peers/floor-{input_name}.{SUFFIX[variant]}")
+        # The floor moves as many bytes as rastrel-convert's own outputs hold.
+        for input_name in inputs:
+            for variant in VARIANTS:
+                cases[(input_name, variant, "floor")] = floor_command(args.floor, args.rastrel, args.work,
+                                                                     input_name, variant)
     if "rastrel" in tools and "folder" in inputs:
         cases[PARALLEL] = f"{args.rastrel} -f {PARALLEL[1][1]} {os.path.join(args.work, 'folder')}/*.bmp"
     times = {key: [] for key in cases}
@@ -193,7 +195,7 @@ def main():
               f"({os.cpu_count()} processors here), no target")
     if floors:
         print("\nI/O floor: reading the input and writing as many bytes as Rastrel's output, half a MiB at "
-              "a time, computing nothing (bench/io_floor.cpp).")
+              "a time, computing nothing, in one process for the whole folder (bench/io_floor.cpp).")
 
     big_inputs = [i for i in inputs if i != "folder"]
     if "rastrel" in tools and big_inputs:

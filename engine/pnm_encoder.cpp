@@ -3,6 +3,8 @@
 // LF, on every platform: the file is written in binary mode and the line ends are our own.
 #include "pnm_encoder.h"
 
+#include "gray_levels.h"
+
 #include <array>
 #include <cstring>
 #include <string>
@@ -89,7 +91,9 @@ struct AsciiPbmPixels : TextLines<VariantOf(AsciiPbm).valuesPerLine> {
     explicit AsciiPbmPixels(std::int32_t threshold) : isBlack(threshold) {}
     char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
         return PutLines(count, out, [&](std::size_t i, char* o) {
-            o[0] = isBlack(pixels[i]) ? '1' : '0';
+            // Arithmetic, not a branch: in a dithered picture a branch on each pixel would be
+            // mispredicted every other time.
+            o[0] = static_cast<char>('0' + static_cast<int>(isBlack(pixels[i])));
             o[1] = ' ';
             return o + 2;
         });
@@ -147,8 +151,7 @@ struct BinaryPgmPixels {
     static constexpr std::size_t kMaxBytes = 1;
     static constexpr std::size_t kPixelsPerUnit = 1;
     char* PutRun(const RgbPixel* __restrict pixels, std::size_t count, char* __restrict out) {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = static_cast<char>(GrayLevel(pixels[i]));
+        PutGrayLevels(pixels, count, reinterpret_cast<std::uint8_t*>(out));
         return out + count;
     }
 };

@@ -8,7 +8,12 @@
 
 // The gray value of a pixel: (60 red + 117 green + 23 blue) / 200, truncated; 0 to 255.
 inline int GrayLevel(const RgbPixel& pixel) {
-    return (60 * pixel.red + 117 * pixel.green + 23 * pixel.blue) / 200;
+    // Unsigned, since no channel is negative: the division by 200 is then a multiplication and
+    // a shift, without the correction a signed quotient needs.
+    const std::uint32_t sum = 60u * static_cast<std::uint32_t>(pixel.red) +
+                              117u * static_cast<std::uint32_t>(pixel.green) +
+                              23u * static_cast<std::uint32_t>(pixel.blue);
+    return static_cast<int>(sum / 200u);
 }
 
 // The output file's name: path with its last three bytes replaced by "pbm", "pgm" or "ppm"
