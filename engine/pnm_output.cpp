@@ -1,5 +1,7 @@
 #include "pnm_output.h"
 
+#include "system_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -20,6 +22,9 @@ PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::n
         return;
     }
     owned_ = true;
+    // Only a plain file is this conversion's to remove again: a name that leads to a device
+    // (a link to /dev/full, say) is left as it stood.
+    removable_ = FactsOfOpenFile(file_).regular;
     // Every write is already a whole buffer; a second buffer in the stream would only copy.
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -73,7 +78,7 @@ int PnmOutput::Finish() {
     if (std::fclose(file_) != 0) Fail();
     file_ = nullptr;
     if (failed_) {
-        std::remove(name_.c_str());
+        if (removable_) std::remove(name_.c_str());
         return 0;
     }
     return 1;
@@ -82,5 +87,5 @@ int PnmOutput::Finish() {
 void PnmOutput::Discard() {
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(name_.c_str());
+    if (removable_) std::remove(name_.c_str());
 }

@@ -9,7 +9,8 @@
 // Takes bytes through a buffer of its own into a file it creates (replacing one of that name) or
 // into a stream it is lent. A file it created is removed again unless Finish() confirms that
 // every byte reached it and it was closed: an incomplete file never stays behind looking like a
-// conversion.
+// conversion. A name that leads to something other than a plain file (a device) is never
+// removed.
 class PnmOutput {
 public:
     explicit PnmOutput(const std::string& name);
@@ -51,6 +52,7 @@ private:
     std::string name_;  // empty for a lent stream
     std::FILE* file_ = nullptr;
     bool owned_ = false;
+    bool removable_ = false;  // a plain file, which an unfinished conversion removes
     bool failed_ = false;
     int error_ = 0;
     std::size_t used_ = 0;

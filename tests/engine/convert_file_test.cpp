@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bitmap_fixtures.h"
 #include "bmp_builder.h"
 #include "host_links.h"
 #include "pnm_writers.h"
@@ -174,10 +176,73 @@ TEST(ConvertFile, FailsWhenTheOutputCannotBeWritten) {
     }
     EXPECT_EQ(locked.Names(), std::vector<std::string>{"in.bmp"});
 #ifndef _WIN32
+    // A full disk: the link is the user's and stays, and so does the device it leads to.
     std::filesystem::create_symlink("/dev/full", dir.File("in.pbm"));
     EXPECT_EQ(Convert(input, BinaryPbm), 0);
-    EXPECT_FALSE(Exists(dir.File("in.pbm")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("in.pbm")));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 #endif
 }
+
+}  // namespace
+
+namespace {
+
+// Every refused fixture gives its own reason, and the reasons read as the companion shows them.
+TEST(ConvertFileTo, SaysWhyAFileIsRefused) {
+    TempDir dir;
+    for (const fixtures::Refusal& r : fixtures::Refusals()) {
+        SCOPED_TRACE(r.what);
+        const std::string input = dir.Write("in.bmp", r.file);
+        const ConversionOutcome outcome =
+            ConvertFileTo(input.c_str(), dir.File("out.pgm").c_str(), AsciiPgm, 128);
+        EXPECT_EQ(outcome.failure, r.reason);
+        EXPECT_FALSE(Exists(dir.File("out.pgm")));
+    }
+
+    struct Phrase {
+        ConversionFailure failure;
+        std::int64_t detail;
+        int systemError;
+        const char* text;
+    };
+    const Phrase phrases[] = {
+        {ConversionFailure::None, 0, 0, ""},
+        {ConversionFailure::UnsupportedHeader, 12, 0, "not a bitmap Rastrel reads: header of 12 bytes"},
+        {ConversionFailure::UnsupportedBitCount, 32, 0, "not a bitmap Rastrel reads: 32 bits per pixel"},
+        {ConversionFailure::Compressed, 1, 0, "not a bitmap Rastrel reads: RLE8 compression"},
+        {ConversionFailure::Compressed, 2, 0, "not a bitmap Rastrel reads: RLE4 compression"},
+        {ConversionFailure::Compressed, 3, 0, "not a bitmap Rastrel reads: bit fields"},
+        {ConversionFailure::Compressed, 4, 0, "not a bitmap Rastrel reads: JPEG inside"},
+        {ConversionFailure::Compressed, 5, 0, "not a bitmap Rastrel reads: PNG inside"},
+        {ConversionFailure::Compressed, 11, 0, "not a bitmap Rastrel reads: compression 11"},
+        {ConversionFailure::BadWidth, -2, 0, "not a bitmap Rastrel reads: a width of -2"},
+        {ConversionFailure::TopDown, 0, 0, "not a bitmap Rastrel reads: top-down rows"},
+        {ConversionFailure::OutputIsInput, 0, 0, "the output would replace the input"},
+        {ConversionFailure::WriteFailed, 0, ENOSPC, "writing the output failed: No space left on device"},
+        {ConversionFailure::WriteFailed, 0, 0, "writing the output failed"},
+        {ConversionFailure::ReadError, 0, 0, "read error: the file changed while it was read"},
+    };
+    for (const Phrase& p : phrases) {
+        ConversionOutcome outcome;
+        outcome.failure = p.failure;
+        outcome.detail = p.detail;
+        outcome.systemError = p.systemError;
+        EXPECT_EQ(DescribeFailure(outcome), p.text);
+    }
+}
+
+#ifndef _WIN32
+TEST(ConvertFileTo, AFullDiskSaysSo) {
+    TempDir dir;
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    std::filesystem::create_symlink("/dev/full", dir.File("full.ppm"));
+    const ConversionOutcome outcome =
+        ConvertFileTo(input.c_str(), dir.File("full.ppm").c_str(), BinaryPpm, 128);
+    EXPECT_EQ(outcome.failure, ConversionFailure::WriteFailed);
+    EXPECT_EQ(outcome.systemError, ENOSPC);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "the device itself was removed";
+}
+#endif
 
 }  // namespace

@@ -300,9 +300,13 @@ TEST(PnmWriters, AFullDiskIsAFailureAndLeavesNoOutput) {
         for (int side : {1, 300}) {  // the header alone, and many buffers of pixels
             TempDir dir;
             const std::string input = dir.File("a.bmp");
-            std::filesystem::create_symlink("/dev/full", OutputPathFor(input.c_str(), format));
+            const std::string output = OutputPathFor(input.c_str(), format);
+            std::filesystem::create_symlink("/dev/full", output);
             EXPECT_EQ(WriteVariant(format, input.c_str(), Filled(side, side, kWhite)), 0);
-            EXPECT_TRUE(dir.Names().empty());
+            // Nothing but the link, which leads to a device and is not the writer's to remove.
+            EXPECT_EQ(dir.Names(),
+                      std::vector<std::string>{std::filesystem::path(output).filename().string()});
+            EXPECT_TRUE(std::filesystem::is_symlink(output));
         }
     }
 }
