@@ -484,6 +484,21 @@ class Run:
         self.save(shot, shot_name or 'warning-%d.png' % position)
         return c.check('OK of the warning pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
 
+    def answer_summary(self, count, converted):
+        """Checks the summary box of a batch of count files and presses its OK; true once the
+        batch has ended."""
+        c = self.checks
+        box = self.ask('wait-box 30', timeout=40)
+        if not c.check('the summary box opens', box.flag('found'), str(box)):
+            return False
+        text = box.child(MESSAGE_TEXT_ID)
+        m = self.ask('main')
+        c.equal('summary: %d of %d converted, status bar at %d and %d' % (converted, count, count, count),
+                (box.text('caption'), text and text.text, self.status(m)),
+                (cp932(SUMMARY_CAPTION), cp932(SUMMARY_TEXT % (count, converted)), progress_text(count, count)))
+        c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
+        return c.check('the batch ends', self.wait_idle())
+
     def about_box(self):
         c = self.checks
         self.user('click:%d,%d' % centre(self.client_rect), 'alt+h', 'v')
@@ -529,15 +544,8 @@ class Run:
         # The shell hands over 259 bytes of the path, which name the decoy.
         if not self.answer_warning(dos_path(f.decoy), 4, 3, 'the over-long path, cut to 259 bytes'):
             return
-        box = self.ask('wait-box 30', timeout=40)
-        if not c.check('the summary box opens', box.flag('found'), str(box)):
+        if not self.answer_summary(4, 2):
             return
-        text = box.child(MESSAGE_TEXT_ID)
-        m = self.ask('main')
-        c.equal('summary: 2 of 4 converted, status bar at 4 and 4', (box.text('caption'), text and text.text, self.status(m)),
-                (cp932(SUMMARY_CAPTION), cp932(SUMMARY_TEXT % (4, 2)), progress_text(4, 4)))
-        c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
-        c.check('the batch ends', self.wait_idle())
         m = self.ask('main')
         c.equal('after a batch in P4 the status reads P4 and the threshold controls are enabled',
                 (self.status(m), self.controls(m)), (idle_text(4), self.expected_controls(True, True)))
@@ -559,15 +567,8 @@ class Run:
         for position, path, label in ((1, f.korean, '한국.bmp'), (2, f.accented, 'café.bmp')):
             if not self.answer_warning(shown_path(path), 2, position, label, 'warning-names-%d.png' % position):
                 return
-        box = self.ask('wait-box 30', timeout=40)
-        if not c.check('the summary box opens', box.flag('found'), str(box)):
+        if not self.answer_summary(2, 0):
             return
-        text = box.child(MESSAGE_TEXT_ID)
-        m = self.ask('main')
-        c.equal('summary: 0 of 2 converted, status bar at 2 and 2', (box.text('caption'), text and text.text, self.status(m)),
-                (cp932(SUMMARY_CAPTION), cp932(SUMMARY_TEXT % (2, 0)), progress_text(2, 2)))
-        c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
-        c.check('the batch ends', self.wait_idle())
         folder = f.names_folder
         c.equal('nothing written beside 한국.bmp and café.bmp, cafe.bmp and both of them unchanged',
                 {name: digest(os.path.join(folder, name)) for name in os.listdir(folder)}, f.names_digests)
