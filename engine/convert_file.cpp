@@ -83,9 +83,7 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
         if (StreamRows(input, start, fileBytes, layout, encoder, error) != ConversionFailure::None)
             return Failed(ConversionFailure::ReadError, error);  // the unfinished output goes with it
     } else {
-        const std::size_t width = static_cast<std::size_t>(layout.width);
-        for (std::size_t y = 0; y < static_cast<std::size_t>(layout.height); ++y)
-            encoder.PutRowPart(picture.pixels.get() + y * width, width);
+        encoder.PutPicture(picture);
     }
     if (!output->Finish()) return Failed(ConversionFailure::WriteFailed, output->Error());
     return outcome;

@@ -239,3 +239,10 @@ PnmEncoder::~PnmEncoder() = default;
 void PnmEncoder::PutRowPart(const RgbPixel* pixels, std::size_t count) {
     std::visit([&](auto& encoder) { PutRuns(encoder, output_, pixels, count); }, pixels_->any);
 }
+
+void PnmEncoder::PutPicture(const RgbImage& picture) {
+    const std::size_t width = picture.width > 0 ? static_cast<std::size_t>(picture.width) : 0;
+    const std::size_t height = picture.height > 0 ? static_cast<std::size_t>(picture.height) : 0;
+    for (std::size_t y = 0; y < height; ++y)
+        PutRowPart(picture.pixels.get() + y * width, width);
+}

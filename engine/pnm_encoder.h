@@ -23,6 +23,9 @@ public:
     // every part but the row's last holds a multiple of 8 pixels (a binary PBM byte).
     void PutRowPart(const RgbPixel* pixels, std::size_t count);
 
+    // Every row of a whole picture of the encoder's width and height.
+    void PutPicture(const RgbImage& picture);
+
     class Pixels;  // the variant's pixel encoder
 
 private:

@@ -12,11 +12,7 @@ namespace {
 int WriteImage(const char* path, int format, const RgbImage& image, std::int32_t threshold) {
     PnmOutput output(OutputPathFor(path, format));
     if (!output.Created()) return 0;
-    PnmEncoder encoder(output, format, threshold, image.width, image.height);
-    const std::size_t width = image.width > 0 ? static_cast<std::size_t>(image.width) : 0;
-    const std::size_t height = image.height > 0 ? static_cast<std::size_t>(image.height) : 0;
-    for (std::size_t y = 0; y < height; ++y)
-        encoder.PutRowPart(image.pixels.get() + y * width, width);
+    PnmEncoder(output, format, threshold, image.width, image.height).PutPicture(image);
     return output.Finish();
 }
 

@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32) && __has_include("windows_arguments.h")
-// Windows hands the program a wide command line; a name the system code page cannot hold comes
-// through its narrow argv as a look-alike ('?' in place of a character) that would name another
-// file, or none. windows_arguments.h reads the wide line and marks such names.
-#include "windows_arguments.h"
-#else
+// On Windows the bytes come from the wide command line (windows_arguments.h): a name the system
+// code page cannot hold comes through the narrow argv as a look-alike ('?' in place of a
+// character, or a best fit) that would name another file, or none.
 struct CommandArgument {
-    std::string bytes;
-    bool exact = true;  // false: the bytes only approximate the name that was typed
+    std::string bytes;  // natively argv's bytes; on Windows code page 932, '?' for what it lacks
+    bool exact = true;  // false: the name cannot be written in the system code page
 };
-#endif

@@ -1,7 +1,5 @@
 #include "output_names.h"
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <vector>
 #ifdef _WIN32
@@ -89,9 +87,4 @@ std::string OutputIdentity(const std::string& output) {
     const fs::path resolved = fs::weakly_canonical(absolute, error);
     return (error ? absolute : resolved).lexically_normal().string();
 #endif
-}
-
-bool IsFolder(const std::string& name) {
-    struct stat status;
-    return stat(name.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == S_IFDIR;
 }

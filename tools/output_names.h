@@ -17,5 +17,3 @@ std::string FileNamePart(const std::string& path);
 // absolute name with links and "." and ".." resolved (as far as the folders exist); on Windows
 // the full name ignoring ASCII case, as its file systems compare names.
 std::string OutputIdentity(const std::string& output);
-
-bool IsFolder(const std::string& name);

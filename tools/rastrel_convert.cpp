@@ -16,6 +16,10 @@
 #include "options.h"
 #include "output_names.h"
 #include "progress.h"
+#include "system_file.h"
+#ifdef _WIN32
+#include "windows_arguments.h"
+#endif
 
 namespace {
 
@@ -68,7 +72,7 @@ int ConvertFiles(const ConvertOptions& options) {
 
 // The arguments after the program's name: natively argv's bytes are the names themselves.
 std::vector<CommandArgument> CommandArguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-#if defined(_WIN32) && __has_include("windows_arguments.h")
+#ifdef _WIN32
     return WindowsArguments();
 #else
     std::vector<CommandArgument> arguments;
@@ -107,7 +111,7 @@ int main(int argc, char** argv) {
     }
     if (ReadsStandardInput(options)) return ConvertStandardStreams(options);
     // A missing folder would fail every file alike; saying so once is clearer.
-    if (!options.outputFolder.empty() && !IsFolder(options.outputFolder))
+    if (!options.outputFolder.empty() && !IsFolder(options.outputFolder.c_str()))
         return UsageError("there is no folder named " + options.outputFolder + " (for -o)");
     return ConvertFiles(options);
 }

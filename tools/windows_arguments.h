@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-struct CommandArgument {
-    std::string bytes;  // in the system code page (932), with '?' for what it cannot hold
-    bool exact;         // false: the name cannot be written in the system code page
-};
+#include "command_arguments.h"
 
 // The arguments of this process's command line, without the program's name, expanded.
 std::vector<CommandArgument> WindowsArguments();
