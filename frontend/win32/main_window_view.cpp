@@ -147,9 +147,53 @@ void MainWindowView::SetFormatTip(const char* text) {
 }
 
 void MainWindowView::ShowWarning(const char* text, const char* caption) {
-    MessageBoxA(main_, text, caption, MB_OK | MB_ICONWARNING);
+    ShowBox(text, caption, MB_OK | MB_ICONWARNING);
 }
 
 void MainWindowView::ShowMessage(const char* text, const char* caption) {
-    MessageBoxA(main_, text, caption, MB_OK);
+    ShowBox(text, caption, MB_OK);
+}
+
+namespace {
+
+struct BoxSearch {
+    HWND owner;
+    HWND box;
+};
+
+// A message box is a dialog window (class "#32770") owned by the window that opened it.
+BOOL CALLBACK MatchOwnedBox(HWND candidate, LPARAM parameter) {
+    auto& search = *reinterpret_cast<BoxSearch*>(parameter);
+    char className[16] = "";
+    GetClassNameA(candidate, className, sizeof className);
+    if (lstrcmpA(className, "#32770") != 0 || GetWindow(candidate, GW_OWNER) != search.owner) return TRUE;
+    search.box = candidate;
+    return FALSE;
+}
+
+}  // namespace
+
+void MainWindowView::ShowBox(const char* text, const char* caption, UINT type) {
+    // The box disables the window itself while it is open, and enables it again before it goes:
+    // the system then gives the activation back to the window, not to another program's.
+    if (held_) EnableWindow(main_, TRUE);
+    boxOpen_ = true;
+    MessageBoxA(main_, text, caption, type);
+    boxOpen_ = false;
+    if (held_) EnableWindow(main_, FALSE);
+}
+
+void MainWindowView::HoldInput(bool held) {
+    held_ = held;
+    EnableWindow(main_, held ? FALSE : TRUE);
+    // Disabling took the keyboard focus from the window; the window takes it back as it would
+    // on being activated.
+    if (!held && GetActiveWindow() == main_) SetFocus(main_);
+}
+
+void MainWindowView::DismissBox() {
+    if (!boxOpen_) return;
+    BoxSearch search{main_, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchOwnedBox, reinterpret_cast<LPARAM>(&search));
+    if (search.box != nullptr) PostMessageA(search.box, WM_COMMAND, IDOK, 0);
 }
