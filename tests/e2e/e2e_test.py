@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(HERE, 'tools'))
 from Xlib import display  # noqa: E402
 
 import bitmaps  # noqa: E402
+import busy_window  # noqa: E402
 import conversion_speed  # noqa: E402
 import pnm_expected  # noqa: E402
 import xdnd_drop  # noqa: E402
@@ -317,31 +318,42 @@ class Run:
 
     def outputs_match(self, names_and_expected):
         for name, path, variant, threshold in names_and_expected:
-            output = os.path.join(self.files.folder, name)
-            if not os.path.exists(output):
-                self.checks.check('%s written' % name, False, 'no such file: %s' % output)
-                continue
-            expected = pnm_expected.chunks(self.files.pixels(path), variant, threshold)
-            problem = pnm_expected.compare_file(output, expected)
-            self.checks.check('%s holds exactly the expected %s bytes (%d bytes)' % (name, variant,
-                              os.path.getsize(output)), problem is None, problem or '')
+            self.file_matches(os.path.join(self.files.folder, name), path, variant, threshold)
+
+    def file_matches(self, output, source, variant, threshold):
+        """Checks that output holds exactly what source converts to; whether it does."""
+        name = os.path.basename(output)
+        if not os.path.exists(output):
+            return self.checks.check('%s written' % name, False, 'no such file: %s' % output)
+        expected = pnm_expected.chunks(self.files.pixels(source), variant, threshold)
+        problem = pnm_expected.compare_file(output, expected)
+        return self.checks.check('%s holds exactly the expected %s bytes (%d bytes)' % (name, variant,
+                                 os.path.getsize(output)), problem is None, problem or '')
 
     # --- the scenario -------------------------------------------------------------------------
 
-    def start(self):
+    def start(self, again=False):
         app_dir = os.path.join(self.work, 'app')
-        os.makedirs(app_dir)
-        # The exe alone in a folder: it needs nothing beside it.
-        shutil.copy(os.path.join(self.build, 'frontend', 'win32', 'Rastrel.exe'), app_dir)
-        self.app_log = open(os.path.join(self.out, 'rastrel.log'), 'wb')
+        if not again:
+            os.makedirs(app_dir)
+            # The exe alone in a folder: it needs nothing beside it.
+            shutil.copy(os.path.join(self.build, 'frontend', 'win32', 'Rastrel.exe'), app_dir)
+            self.observer = Observer(os.path.join(self.build, 'tests', 'e2e', 'rastrel_observer.exe'),
+                                     os.path.join(self.out, 'observer.log'))
+            self.starts = 0
+        else:
+            self.app_log.close()
+        self.starts += 1
+        self.app_log = open(os.path.join(self.out, 'rastrel-%d.log' % self.starts if again else 'rastrel.log'), 'wb')
         self.app = subprocess.Popen(['wine', 'Rastrel.exe'], cwd=app_dir, stdout=self.app_log,
                                     stderr=subprocess.STDOUT)
-        self.observer = Observer(os.path.join(self.build, 'tests', 'e2e', 'rastrel_observer.exe'),
-                                 os.path.join(self.out, 'observer.log'))
         reply = self.ask('wait-main 60', timeout=90)
         found = reply.flag('main') and reply.flag('answers')
-        self.checks.check('Rastrel.exe started with plain wine shows its main window and runs its loop', found,
-                          str(reply))
+        self.checks.check('Rastrel.exe started %swith plain wine shows its main window and runs its loop' %
+                          ('again ' if again else ''), found, str(reply))
+        if found and again:
+            m = self.ask('main')
+            self.main_rect, self.client_rect = m.rect('rect'), m.rect('client')
         return found
 
     def idle_window(self):
@@ -484,11 +496,12 @@ class Run:
         self.save(shot, shot_name or 'warning-%d.png' % position)
         return c.check('OK of the warning pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
 
-    def answer_summary(self, count, converted):
-        """Checks the summary box of a batch of count files and presses its OK; true once the
-        batch has ended."""
+    def answer_summary(self, count, converted, box=None, more=False):
+        """Checks the summary box of a batch of count files (the one given, or the next to
+        open) and presses its OK; true once the batch has ended (with more, once the box has
+        closed: another batch waits to start)."""
         c = self.checks
-        box = self.ask('wait-box 30', timeout=40)
+        box = box or self.ask('wait-box 30', timeout=40)
         if not c.check('the summary box opens', box.flag('found'), str(box)):
             return False
         text = box.child(MESSAGE_TEXT_ID)
@@ -496,8 +509,10 @@ class Run:
         c.equal('summary: %d of %d converted, status bar at %d and %d' % (converted, count, count, count),
                 (box.text('caption'), text and text.text, self.status(m)),
                 (cp932(SUMMARY_CAPTION), cp932(SUMMARY_TEXT % (count, converted)), progress_text(count, count)))
-        c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
-        return c.check('the batch ends', self.wait_idle())
+        closed = c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
+        return closed if more else c.check('the batch ends', self.wait_idle())
+
+    ids, progress = ID, staticmethod(progress_text)
 
     def about_box(self):
         c = self.checks
@@ -618,7 +633,12 @@ def main():
             run.about_box()
             run.second_batch()
             run.names_the_code_page_lacks()
+            busy = busy_window.BusyWindow(run)
+            busy.many_photos()
+            busy.big_bitmap_while_user_acts()
             run.quit_by_menu()
+            busy.closed_during_batch('end-session')
+            busy.closed_during_batch('close')
     except Exception:                            # a broken step fails the run; the report goes on
         checks.check('the run goes to its end', False, traceback.format_exc().replace('\n', '\n      '))
     finally:
