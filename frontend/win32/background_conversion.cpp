@@ -30,13 +30,13 @@ DWORD WINAPI ConvertOnWorker(void* parameter) {
 void DispatchMessagesUntil(HANDLE object) {
     bool quit = false;
     WPARAM quitCode = 0;
+    const auto done = [object] { return WaitForSingleObject(object, 0) != WAIT_TIMEOUT; };
+    // What is already queued is served first, however soon the object is signalled: a close or
+    // a drop that came before a quick file still reaches the window during that file.
     for (;;) {
-        // MWMO_INPUTAVAILABLE: a message already in the queue, though seen before, wakes the wait.
-        const DWORD woken =
-            MsgWaitForMultipleObjectsEx(1, &object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woken != WAIT_OBJECT_0 + 1) break;  // signalled, or the wait failed: nothing to wait for
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        bool finished = false;
+        while (!finished && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 quit = true;
                 quitCode = message.wParam;
@@ -44,10 +44,13 @@ void DispatchMessagesUntil(HANDLE object) {
             }
             TranslateMessage(&message);
             DispatchMessageA(&message);
-            // A message may take long (a box's own loop); the file may be done by now.
-            if (WaitForSingleObject(object, 0) == WAIT_OBJECT_0) break;
+            // A message may take long (a box's own loop); the object may be signalled by now.
+            finished = done();
         }
-        if (WaitForSingleObject(object, 0) == WAIT_OBJECT_0) break;
+        if (finished || done()) break;
+        // MWMO_INPUTAVAILABLE: a message already in the queue, though seen before, wakes the wait.
+        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_FAILED) break;  // nothing that can be waited for
     }
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
