@@ -5,6 +5,7 @@ photo-sized one hard-linked many times and a sparse black one of 16000 x 16000 t
 bytes of disk; every output is compared byte for byte and removed as soon as it is checked."""
 import hashlib
 import os
+import shutil
 import time
 
 import bitmaps
@@ -36,6 +37,9 @@ class BusyWindow:
         self.run, self.checks = run, run.checks
         self.folder = os.path.join(run.work, 'busy')
         os.makedirs(self.folder)
+
+    def remove(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def big_bitmap(self, name):
         path = os.path.join(self.folder, name)

@@ -619,11 +619,14 @@ def main():
             run.names_the_code_page_lacks()
             run.watched_batch()
             busy = busy_window.BusyWindow(run)
-            busy.many_photos()
-            busy.big_bitmap_while_user_acts()
-            run.quit_by_menu()
-            busy.closed_during_batch('end-session')
-            busy.closed_during_batch('close')
+            try:
+                busy.many_photos()
+                busy.big_bitmap_while_user_acts()
+                run.quit_by_menu()
+                busy.closed_during_batch('end-session')
+                busy.closed_during_batch('close')
+            finally:
+                busy.remove()                    # its big files go even when the run's are kept
     except Exception:                            # a broken step fails the run; the report goes on
         checks.check('the run goes to its end', False, traceback.format_exc().replace('\n', '\n      '))
     finally:

@@ -282,4 +282,22 @@ TEST_F(DropTest, CloseDuringABatchFinishesTheFileInProgressAndStartsNoOther) {
     EXPECT_EQ(quit.wParam, 0u);
 }
 
+// Closed while the warning for the first of two files is open: the box goes without an answer,
+// the second file never starts and no summary opens.
+TEST_F(DropTest, CloseUnderAWarningEndsTheBoxAndTheBatch) {
+    WriteBytes(In("bad.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'});
+    WriteBytes(In("good.bmp"), Fixture("g/pal8.bmp"));
+    std::vector<std::string> boxes;
+    BoxAnswerer answerer(GetCurrentThreadId(), [&](HWND box) {
+        boxes.push_back(ReadMessageBox(box).caption);
+        PostMessageA(window, WM_CLOSE, 0, 0);  // and the box is left to the program
+    });
+    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({In("bad.bmp"), In("good.bmp")})),
+                 0);
+
+    EXPECT_EQ(boxes, std::vector<std::string>{"変換失敗"});
+    EXPECT_FALSE(Exists(In("good.pgm")));
+    EXPECT_FALSE(IsWindow(window));
+}
+
 }  // namespace
