@@ -27,7 +27,7 @@ DWORD WINAPI ConvertOnWorker(void* parameter) {
 
 }  // namespace
 
-void DispatchMessagesUntil(HANDLE object) {
+void DispatchMessagesUntil(HANDLE object, const BackgroundConversion::MessageFilter& held) {
     bool quit = false;
     WPARAM quitCode = 0;
     const auto done = [object] { return WaitForSingleObject(object, 0) != WAIT_TIMEOUT; };
@@ -42,6 +42,7 @@ void DispatchMessagesUntil(HANDLE object) {
                 quitCode = message.wParam;
                 continue;
             }
+            if (held && held(message)) continue;
             TranslateMessage(&message);
             DispatchMessageA(&message);
             // A message may take long (a box's own loop); the object may be signalled by now.
@@ -49,7 +50,8 @@ void DispatchMessagesUntil(HANDLE object) {
         }
         if (finished || done()) break;
         // MWMO_INPUTAVAILABLE: a message already in the queue, though seen before, wakes the wait.
-        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const DWORD woken =
+            MsgWaitForMultipleObjectsEx(1, &object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woken == WAIT_FAILED) break;  // nothing that can be waited for
     }
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
@@ -62,7 +64,7 @@ int BackgroundConversion::operator()(const char* path, int format, int threshold
     // Without a thread the file still converts, as it always could, on this one.
     if (worker == nullptr) return convert_(path, format, threshold);
     worker_ = worker;
-    DispatchMessagesUntil(worker);
+    DispatchMessagesUntil(worker, held_);
     // The wait above ends only when the thread has, unless waiting itself failed.
     WaitForSingleObject(worker, INFINITE);
     worker_ = nullptr;
@@ -71,5 +73,5 @@ int BackgroundConversion::operator()(const char* path, int format, int threshold
 }
 
 void BackgroundConversion::WaitForCurrentFile() {
-    if (worker_ != nullptr) DispatchMessagesUntil(worker_);
+    if (worker_ != nullptr) DispatchMessagesUntil(worker_, held_);
 }

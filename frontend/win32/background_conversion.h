@@ -9,14 +9,19 @@
 
 class BackgroundConversion {
 public:
+    // Whether a message taken from the queue while a file converts is dropped, not dispatched.
+    using MessageFilter = std::function<bool(const MSG&)>;
+
     // convert runs on the worker thread; it must be safe to call there (ConvertFile is).
-    explicit BackgroundConversion(ConvertFunction convert = ConvertFile) : convert_(std::move(convert)) {}
+    explicit BackgroundConversion(MessageFilter held, ConvertFunction convert = ConvertFile)
+        : held_(std::move(held)), convert_(std::move(convert)) {}
     BackgroundConversion(const BackgroundConversion&) = delete;
     BackgroundConversion& operator=(const BackgroundConversion&) = delete;
     ~BackgroundConversion() { WaitForCurrentFile(); }
 
     // Converts one file on a worker thread and returns its result; meanwhile this thread
-    // dispatches every message that comes, so window procedures may run inside this call.
+    // dispatches every message that comes but those held, so window procedures may run inside
+    // this call.
     // Only one file converts at a time: a call made while another waits (from a message it
     // dispatched) converts on this thread instead.
     int operator()(const char* path, int format, int threshold);
@@ -32,10 +37,12 @@ public:
     }
 
 private:
+    MessageFilter held_;
     ConvertFunction convert_;
     HANDLE worker_ = nullptr;  // the thread of the file in progress; null between files
 };
 
-// Dispatches this thread's messages until object is signalled. A WM_QUIT that arrives meanwhile
-// is posted again once the wait is over, for the message loop that it belongs to.
-void DispatchMessagesUntil(HANDLE object);
+// Dispatches this thread's messages until object is signalled, dropping those held says so. A
+// WM_QUIT that arrives meanwhile is posted again once the wait is over, for the message loop
+// that it belongs to.
+void DispatchMessagesUntil(HANDLE object, const BackgroundConversion::MessageFilter& held);

@@ -6,7 +6,6 @@ bool BatchRunner::OnDrop(HDROP drop) {
     waiting_.emplace_back(drop);
     if (running_) return false;
     running_ = true;
-    view_.HoldInput(true);
     while (!waiting_.empty() && !closing_) {
         ShellDropList files(waiting_.front().release());
         waiting_.pop_front();
@@ -14,7 +13,6 @@ bool BatchRunner::OnDrop(HDROP drop) {
     }
     // Drops that came after the close are handed back unread.
     waiting_.clear();
-    view_.HoldInput(false);
     running_ = false;
     return closing_;
 }

@@ -1,6 +1,7 @@
 // The main window's batches while its thread keeps serving messages: a drop that comes during
-// a batch waits for it and becomes the next batch, input is held off the window until the last
-// batch ends, and a close during a batch lets the file in progress finish and starts no other.
+// a batch waits for it and becomes the next batch, and a close during a batch lets the file in
+// progress finish and starts no other. (What input is held off the window meanwhile:
+// input_hold.h.)
 #pragma once
 
 #include <windows.h>

@@ -9,6 +9,7 @@
 #include "background_conversion.h"
 #include "batch_runner.h"
 #include "front_end_controller.h"
+#include "input_hold.h"
 #include "main_window_view.h"
 #include "resource_ids.h"
 #include "unique_handles.h"
@@ -55,7 +56,8 @@ void JoinTopmostBandDespiteOwnedPopups(HWND window) {
 
 void OnCreate(HWND window, const CREATESTRUCTA& creation) {
     g_view = std::make_unique<MainWindowView>(window);
-    g_conversion = std::make_unique<BackgroundConversion>();
+    g_conversion = std::make_unique<BackgroundConversion>(
+        [window](const MSG& message) { return IsHeldDuringBatch(window, message); });
     g_controller = std::make_unique<FrontEndController>(*g_view, g_conversion->Hook());
     g_batches = std::make_unique<BatchRunner>(*g_view, *g_controller, *g_conversion);
     g_view->CreateControls(creation.hInstance, g_controller->Settings());

@@ -174,21 +174,9 @@ BOOL CALLBACK MatchOwnedBox(HWND candidate, LPARAM parameter) {
 }  // namespace
 
 void MainWindowView::ShowBox(const char* text, const char* caption, UINT type) {
-    // The box disables the window itself while it is open, and enables it again before it goes:
-    // the system then gives the activation back to the window, not to another program's.
-    if (held_) EnableWindow(main_, TRUE);
     boxOpen_ = true;
     MessageBoxA(main_, text, caption, type);
     boxOpen_ = false;
-    if (held_) EnableWindow(main_, FALSE);
-}
-
-void MainWindowView::HoldInput(bool held) {
-    held_ = held;
-    EnableWindow(main_, held ? FALSE : TRUE);
-    // Disabling took the keyboard focus from the window; the window takes it back as it would
-    // on being activated.
-    if (!held && GetActiveWindow() == main_) SetFocus(main_);
 }
 
 void MainWindowView::DismissBox() {

@@ -34,10 +34,6 @@ public:
     void ShowWarning(const char* text, const char* caption) override;
     void ShowMessage(const char* text, const char* caption) override;
 
-    // While held (during batches) the main window is disabled, so no click or key reaches its
-    // controls, its menu or its about box; the boxes still open over it as before, and when the
-    // hold ends the window has the keyboard again.
-    void HoldInput(bool held);
     // Closes the warning or summary box that is open, as its OK would; nothing when none is.
     void DismissBox();
 
@@ -48,12 +44,9 @@ private:
                      int width, int height, int id);
     void AddTool(Tool tool, HWND window, const char* text);
 
-    // A box of the batch, opened with the main window enabled so that it hands the activation
-    // back to the window when it closes.
     void ShowBox(const char* text, const char* caption, UINT type);
 
     HWND main_;
-    bool held_ = false;
     bool boxOpen_ = false;  // while ShowBox waits for its box
     HWND tooltip_ = nullptr;
     HWND status_ = nullptr;

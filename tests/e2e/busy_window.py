@@ -164,9 +164,8 @@ class BusyWindow:
 
     def closed_during_batch(self, how):
         """The big bitmap and a small one dropped on a program started afresh, and the program
-        closed while the big one converts, by the end of the session or by WM_CLOSE from
-        outside (the caption button and Alt+F4 do not reach the window while it is disabled):
-        it finishes that file, starts nothing more and ends with exit code 0."""
+        closed while the big one converts, by the end of the session, Alt+F4 or the close
+        button: it finishes that file, starts nothing more and ends with exit code 0."""
         run, c = self.run, self.checks
         if not run.start(again=True):
             return
@@ -193,8 +192,11 @@ class BusyWindow:
             c.equal('the window agrees to the end of the session and answers it once big.bmp is done',
                     (ended.flag('agreed'), ended.flag('ended')), (True, True))
             c.note('WM_ENDSESSION was answered after %s ms' % ended['ms'])
+        elif how == 'alt+F4':
+            run.user('alt+F4')
         else:
-            c.check('WM_CLOSE posted to the window', run.ask('close').flag('posted'))
+            # The close button at the caption's right end.
+            run.user('click:%d,%d' % (run.main_rect[2] - 14, run.main_rect[1] + 12))
         try:
             code = run.app.wait(timeout=30)
         except Exception:

@@ -624,7 +624,8 @@ def main():
                 busy.big_bitmap_while_user_acts()
                 run.quit_by_menu()
                 busy.closed_during_batch('end-session')
-                busy.closed_during_batch('close')
+                busy.closed_during_batch('alt+F4')
+                busy.closed_during_batch('close-button')
             finally:
                 busy.remove()                    # its big files go even when the run's are kept
     except Exception:                            # a broken step fails the run; the report goes on

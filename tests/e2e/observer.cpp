@@ -10,7 +10,6 @@
 //   watch-start         start timing the main window's answers to WM_NULL, sent every 100 ms
 //   watch-stop          stop that, and report how many were sent and the slowest answer
 //   end-session         announce the end of the session to the main window (answer_watch.h)
-//   close               post WM_CLOSE to the main window, as the taskbar's Close does
 //   quit
 // Every answer ends with the line "end". "observer serve" reads commands from standard input
 // and keeps running, so each answer takes milliseconds; "observer COMMAND [ARG]" runs one.
@@ -76,8 +75,6 @@ bool Run(const char* command, int argument) {
     } else if (std::strcmp(command, "end-session") == 0) {
         const probe::SessionEnd end = probe::EndSession(main);
         std::printf("agreed\t%d\nended\t%d\nms\t%.1f\n", end.agreed ? 1 : 0, end.ended ? 1 : 0, end.ms);
-    } else if (std::strcmp(command, "close") == 0) {
-        std::printf("posted\t%d\n", PostMessageA(main, WM_CLOSE, 0, 0) ? 1 : 0);
     } else if (std::strcmp(command, "wait-main") != 0) {
         std::printf("error\tunknown command %s\n", command);
     }
