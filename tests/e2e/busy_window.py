@@ -41,7 +41,7 @@ class BusyWindow:
     def remove(self):
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def big_bitmap(self, name):
+    def big_bitmap_file(self, name):
         path = os.path.join(self.folder, name)
         bitmaps.write_sparse_24bit(path, BIG_SIDE, BIG_SIDE)
         return path
@@ -52,7 +52,7 @@ class BusyWindow:
         return path
 
     def big_output_matches(self, path):
-        """Compares and removes the output of big_bitmap; the problem, or None."""
+        """Compares and removes the output of a big_bitmap_file; the problem, or None."""
         try:
             return pnm_expected.compare_file(path, pnm_expected.chunks(bitmaps.black_pixels(BIG_SIDE, BIG_SIDE),
                                                                        self.VARIANT, self.THRESHOLD))
@@ -120,36 +120,55 @@ class BusyWindow:
         c.equal('every photo has its output, exactly the expected %s bytes, and nothing else was written' %
                 self.VARIANT, (len(outputs), left), (PHOTO_COUNT, []))
 
-    def big_bitmap_while_user_acts(self):
-        """One 16000 x 16000 bitmap. While it converts the user clicks the format selector and the
-        slider, opens the Help menu for the about box and the File menu for Exit, and drops two
-        more files; none of that may reach the window, and the drop becomes the next batch."""
+    def big_bitmap(self):
+        """One 16000 x 16000 bitmap, its answers timed."""
         run, c = self.run, self.checks
-        big = self.big_bitmap('big.bmp')
-        later = [self.small_bitmap('later-1.bmp'), self.small_bitmap('later-2.bmp')]
-        m = run.ask('main')
-        combo, slider = m.child(run.ids['IDC_FORMAT']), m.child(run.ids['IDC_THRESHOLD'])
+        big = self.big_bitmap_file('big.bmp')
         if not self.start_watch() or not run.drop([big], 'a sparse bitmap of %d x %d' % (BIG_SIDE, BIG_SIDE)):
             return
-        acted = []
-
-        def act():
-            if acted:
-                return
-            acted.append(time.monotonic())
-            run.user('click:%d,%d' % ((combo.rect[0] + combo.rect[2]) // 2, (combo.rect[1] + combo.rect[3]) // 2),
-                     'Down', 'Return', 'click:%d,%d' % (slider.rect[2] - 20, (slider.rect[1] + slider.rect[3]) // 2),
-                     'alt+h', 'v', 'alt+f', 'x')
-            acted.append(run.drop(later, 'two more files during the batch'))
-
-        box = self.watch_until_box('one %d x %d bitmap' % (BIG_SIDE, BIG_SIDE), act)
-        c.check('the clicks, keys and the drop were all made while the big bitmap converted',
-                len(acted) == 2 and acted[1] and box is not None and not any(
-                    os.path.exists(os.path.splitext(p)[0] + '.pbm') for p in later))
-        if not run.answer_summary(1, 1, box, more=True):
+        box = self.watch_until_box('one %d x %d bitmap' % (BIG_SIDE, BIG_SIDE))
+        if not run.answer_summary(1, 1, box):
             return
         problem = self.big_output_matches(os.path.splitext(big)[0] + '.pbm')
         c.check('big.pbm held exactly the expected %s bytes' % self.VARIANT, problem is None, problem or '')
+
+    def user_acts_during_batch(self):
+        """Two 16000 x 16000 bitmaps. While they convert the user drags the window by its
+        caption, which moves it, then clicks the format selector and the slider, opens the Help
+        menu for the about box and the File menu for Exit, and drops two more files; none of that
+        may reach the window, and the drop becomes the next batch."""
+        run, c = self.run, self.checks
+        bigs = [self.big_bitmap_file('big-1.bmp'), self.big_bitmap_file('big-2.bmp')]
+        outputs = [os.path.splitext(p)[0] + '.pbm' for p in bigs]
+        later = [self.small_bitmap('later-1.bmp'), self.small_bitmap('later-2.bmp')]
+        m = run.ask('main')
+        combo, slider = m.child(run.ids['IDC_FORMAT']), m.child(run.ids['IDC_THRESHOLD'])
+        if not self.start_watch() or not run.drop(bigs, 'two sparse bitmaps of %d x %d' % (BIG_SIDE, BIG_SIDE)):
+            return
+        acted, problems = [], {}
+
+        def act():
+            if not acted:
+                self.act(combo, slider, later, acted)
+            # The first output is complete once the second file has begun: checked and removed
+            # then, so that only one of them is on the disk at a time.
+            elif not problems and run.status(run.ask('main')) == run.progress(2, 2):
+                problems[outputs[0]] = self.big_output_matches(outputs[0])
+
+        box = self.watch_until_box('two %d x %d bitmaps, while the user acts' % (BIG_SIDE, BIG_SIDE), act)
+        c.check('the drag, the clicks, the keys and the drop were all made while the big bitmaps converted',
+                acted[1:] == [True, True] and box is not None and not any(
+                    os.path.exists(os.path.splitext(p)[0] + '.pbm') for p in later), str(acted))
+        c.equal('the busy window moved with its caption, 40 pixels right and 30 down', acted[0] if acted else None,
+                tuple(v + d for v, d in zip(run.main_rect, (40, 30, 40, 30))))
+        m = run.ask('main')
+        run.main_rect, run.client_rect = m.rect('rect'), m.rect('client')
+        if not run.answer_summary(2, 2, box, more=True):
+            return
+        for output in outputs:
+            problem = problems[output] if output in problems else self.big_output_matches(output)
+            c.check('%s held exactly the expected %s bytes' % (os.path.basename(output), self.VARIANT),
+                    problem is None, problem or '')
         # The files dropped during the batch are the next batch, with a summary of its own.
         if not run.answer_summary(2, 2):
             return
@@ -161,6 +180,23 @@ class BusyWindow:
                 (run.controls(m), m.flag('enabled')), (run.expected_controls(True, True), True))
         c.check('the files dropped during the batch converted exactly',
                 all(run.file_matches(os.path.splitext(p)[0] + '.pbm', p, self.VARIANT, self.THRESHOLD) for p in later))
+
+    def act(self, combo, slider, later, acted):
+        """The user's steps, all within about a second, well inside the conversion: the window
+        answers at once, so a list or a menu that a click or key opened would be there for the
+        next step. acted gets the window's rectangle after the drag, whether the drop was made,
+        and whether the batch was still converting after all that."""
+        run = self.run
+        left, top = run.main_rect[:2]
+        run.user('drag:%d,%d,%d,%d' % (left + 60, top + 10, left + 100, top + 40), pause=0.05)
+        moved = run.ask('main')
+        acted.append(moved.rect('rect'))
+        run.client_rect = moved.rect('client')  # where the next drop is aimed
+        combo_at = '%d,%d' % ((combo.rect[0] + combo.rect[2]) // 2 + 40, (combo.rect[1] + combo.rect[3]) // 2 + 30)
+        slider_at = '%d,%d' % (slider.rect[2] - 20 + 40, (slider.rect[1] + slider.rect[3]) // 2 + 30)
+        run.user('click:' + combo_at, 'Down', 'Return', 'click:' + slider_at, 'alt+h', 'v', 'alt+f', 'x', pause=0.05)
+        acted.append(run.drop(later, 'two more files during the batch'))
+        acted.append(not run.ask('state').flag('box'))
 
     def closed_during_batch(self, how):
         """The big bitmap and a small one dropped on a program started afresh, and the program

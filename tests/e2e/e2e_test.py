@@ -256,9 +256,9 @@ class Run:
         shot.save_png(path)
         return path
 
-    def user(self, *steps):
+    def user(self, *steps, pause=xkeys.STEP_PAUSE):
         """Clicks and keys; the pointer then leaves the window, so that no tooltip covers it."""
-        xkeys.perform(self.d, list(steps) + ['move:790,590'])
+        xkeys.perform(self.d, list(steps) + ['move:790,590'], pause)
 
     def poll(self, command, test, timeout):
         """Asks the observer again and again until test(reply) holds; that reply, or None."""
@@ -621,7 +621,8 @@ def main():
             busy = busy_window.BusyWindow(run)
             try:
                 busy.many_photos()
-                busy.big_bitmap_while_user_acts()
+                busy.big_bitmap()
+                busy.user_acts_during_batch()
                 run.quit_by_menu()
                 busy.closed_during_batch('end-session')
                 busy.closed_during_batch('alt+F4')
