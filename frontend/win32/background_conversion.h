@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <utility>
+
 #include "front_end_controller.h"
 
 class BackgroundConversion {

@@ -25,11 +25,11 @@ constexpr DWORD kStatusStyle = WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_BOTT
 constexpr DWORD kFormatStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_SORT | CBS_DROPDOWNLIST;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY;
 
-// Paints a control now rather than when the message loop next runs: the batch blocks the loop
-// until its last file, so a change left to WM_PAINT would only show after the batch.
-// The zero wait dispatches nothing and returns at once; it lets a compositing window system
-// (Wine among them) put what was painted on the screen, which it otherwise does only when the
-// thread next waits for messages, long after the first file has converted.
+// Paints a control now rather than when the message loop next runs: the batch's steps follow
+// one another without a loop between them (a box may open right after a status change), so a
+// change left to WM_PAINT could show late. The zero wait dispatches nothing and returns at once;
+// it lets a compositing window system (Wine among them) put what was painted on the screen,
+// which it otherwise does only when the thread next waits for messages.
 void RepaintNow(HWND control) {
     UpdateWindow(control);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
