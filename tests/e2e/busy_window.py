@@ -109,16 +109,19 @@ class BusyWindow:
                 outputs.add(name)
                 os.remove(path)
 
-        if not self.start_watch() or not run.drop(paths, '%d bitmaps of %d x %d (hard links of one)' %
-                                                  (PHOTO_COUNT, PHOTO_WIDTH, PHOTO_HEIGHT)):
-            return
-        box = self.watch_until_box('%d photos' % PHOTO_COUNT, collect)
-        if not run.answer_summary(PHOTO_COUNT, PHOTO_COUNT, box):
-            return
-        collect()
-        left = sorted(n for n in os.listdir(folder) if not n.endswith('.bmp'))
-        c.equal('every photo has its output, exactly the expected %s bytes, and nothing else was written' %
-                self.VARIANT, (len(outputs), left), (PHOTO_COUNT, []))
+        try:
+            if not self.start_watch() or not run.drop(paths, '%d bitmaps of %d x %d (hard links of one)' %
+                                                      (PHOTO_COUNT, PHOTO_WIDTH, PHOTO_HEIGHT)):
+                return
+            box = self.watch_until_box('%d photos' % PHOTO_COUNT, collect)
+            if not run.answer_summary(PHOTO_COUNT, PHOTO_COUNT, box):
+                return
+            collect()
+            left = sorted(n for n in os.listdir(folder) if not n.endswith('.bmp'))
+            c.equal('every photo has its output, exactly the expected %s bytes, and nothing else was written' %
+                    self.VARIANT, (len(outputs), left), (PHOTO_COUNT, []))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)  # 18 MB, not to be kept through the big ones
 
     def big_bitmap(self):
         """One 16000 x 16000 bitmap, its answers timed."""
