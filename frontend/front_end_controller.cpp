@@ -84,7 +84,8 @@ void FrontEndController::OnFilesDropped(DroppedFiles& files) {
     view_.EnableFormatControls(false);
     view_.EnableThresholdControls(false);
 
-    for (std::uint32_t index = 0; index < count; ++index) {
+    stopping_ = false;
+    for (std::uint32_t index = 0; index < count && !stopping_; ++index) {
         view_.SetStatusText(ProgressText(count, index + 1).c_str());
         const DroppedPath dropped = files.PathAt(index);
         // A cut path is only the beginning of the real name and may name another file, which
@@ -93,12 +94,12 @@ void FrontEndController::OnFilesDropped(DroppedFiles& files) {
             !dropped.cut && convert_(dropped.path.c_str(), settings_.format, settings_.threshold) == 1;
         if (ok) {
             ++converted;
-        } else {
+        } else if (!stopping_) {
             view_.ShowWarning(FailureText(dropped.path).c_str(), kFailureCaption);
         }
     }
 
-    view_.ShowMessage(SummaryText(count, converted).c_str(), kSummaryCaption);
+    if (!stopping_) view_.ShowMessage(SummaryText(count, converted).c_str(), kSummaryCaption);
     files.Release();
     view_.SetStatusText(StatusTextFor(settings_.format).c_str());
     view_.EnableFormatControls(true);

@@ -24,9 +24,14 @@ public:
     void OnFormatSelected(int listIndex);
     void OnThresholdScroll(unsigned code, unsigned thumbPosition);
     void OnFilesDropped(DroppedFiles& files);
+    // Ends the batch in progress after the file it is converting: no further file starts and no
+    // box opens, so a program that is closing waits for one file at most. A call between
+    // batches does nothing.
+    void StopBatch() { stopping_ = true; }
 
 private:
     MainView& view_;
     ConvertFunction convert_;
     ConverterSettings settings_;
+    bool stopping_ = false;
 };

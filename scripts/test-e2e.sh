@@ -3,10 +3,9 @@
 # files dropped on its window from outside (XDND), its boxes read and answered by an observer
 # process, its menu driven from the keyboard, every output compared byte for byte.
 #   scripts/test-e2e.sh BUILD_DIR [--docs]
-# BUILD_DIR is a configured cross build (cmake/toolchain-mingw-i686.cmake); Rastrel.exe, the
-# observer and rastrel-convert.exe (whose measured speed sizes the watched bitmaps) are brought
-# up to date first. The run always gets a private Xvfb, since it types into the display and
-# counts on the screen's coordinates (RASTREL_XVFB=0 takes $DISPLAY).
+# BUILD_DIR is a configured cross build (cmake/toolchain-mingw-i686.cmake); Rastrel.exe and the
+# observer are brought up to date first. The run always gets a private Xvfb, since it types into
+# the display and counts on the screen's coordinates (RASTREL_XVFB=0 takes $DISPLAY).
 # Screenshots and logs go to BUILD_DIR/e2e; --docs also copies the screenshots into docs/.
 # Prints one line a check, then 'N passed, N failed'; exit code 1 on any failure.
 set -u
@@ -16,7 +15,7 @@ build=$(cd "$1" && pwd)
 docs=()
 [ "${2:-}" = --docs ] && docs=(--docs "$(pwd)/docs")
 
-cmake --build "$build" -j"$(nproc)" --target Rastrel rastrel_observer rastrel-convert >"$build/e2e-build.log" 2>&1 ||
+cmake --build "$build" -j"$(nproc)" --target Rastrel rastrel_observer >"$build/e2e-build.log" 2>&1 ||
     { tail -20 "$build/e2e-build.log"; echo "0 passed, 1 failed"; exit 1; }
 
 export RASTREL_XVFB=${RASTREL_XVFB:-1}

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "about_dialog.h"
+#include "background_conversion.h"
+#include "batch_runner.h"
 #include "front_end_controller.h"
+#include "input_hold.h"
 #include "main_window_view.h"
 #include "resource_ids.h"
-#include "shell_drop_list.h"
 #include "unique_handles.h"
 
 const char kMainWindowClass[] = "form01";
@@ -17,10 +19,12 @@ const char kMainWindowTitle[] = "Rastrel コンバータ";
 
 namespace {
 
-// The window's state, from WM_CREATE to WM_DESTROY. The controller refers to the view, so it
-// is made after it and discarded before it.
+// The window's state, from WM_CREATE to WM_DESTROY. Each part refers to those made before it,
+// so it is made after them and discarded before them.
 std::unique_ptr<MainWindowView> g_view;
+std::unique_ptr<BackgroundConversion> g_conversion;
 std::unique_ptr<FrontEndController> g_controller;
+std::unique_ptr<BatchRunner> g_batches;
 
 // Outer size, caption, menu bar and border included. No thick frame and no minimise or
 // maximise box: the window keeps its size and has only the close button.
@@ -52,14 +56,32 @@ void JoinTopmostBandDespiteOwnedPopups(HWND window) {
 
 void OnCreate(HWND window, const CREATESTRUCTA& creation) {
     g_view = std::make_unique<MainWindowView>(window);
-    g_controller = std::make_unique<FrontEndController>(*g_view);
+    g_conversion = std::make_unique<BackgroundConversion>(
+        [window](const MSG& message) { return IsHeldDuringBatch(window, message); });
+    g_controller = std::make_unique<FrontEndController>(*g_view, g_conversion->Hook());
+    g_batches = std::make_unique<BatchRunner>(*g_view, *g_controller, *g_conversion);
     g_view->CreateControls(creation.hInstance, g_controller->Settings());
 }
 
 void OnDestroy() {
+    g_batches.reset();
     g_controller.reset();
+    g_conversion.reset();
     g_view.reset();
     PostQuitMessage(0);
+}
+
+// Closed during a batch, the window goes once the batch has stopped (see OnDropFiles).
+void OnClose(HWND window) {
+    if (!g_batches || g_batches->OnClose()) DestroyWindow(window);
+}
+
+void OnDropFiles(HWND window, HDROP drop) {
+    if (!g_batches) {
+        DragFinish(drop);
+        return;
+    }
+    if (g_batches->OnDrop(drop)) DestroyWindow(window);
 }
 
 void OnCommand(HWND window, WORD id, WORD notification) {
@@ -127,7 +149,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             OnDestroy();
             return 0;
         case WM_CLOSE:
-            DestroyWindow(window);
+            OnClose(window);
+            return 0;
+        case WM_ENDSESSION:
+            if (wParam && g_batches) g_batches->OnEndSession();
             return 0;
         case WM_COMMAND:
             if (g_controller) OnCommand(window, LOWORD(wParam), HIWORD(wParam));
@@ -136,12 +161,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             // The slider is the window's only scroll bar; the request code goes on unchanged.
             if (g_controller) g_controller->OnThresholdScroll(LOWORD(wParam), HIWORD(wParam));
             return 0;
-        case WM_DROPFILES: {
+        case WM_DROPFILES:
             // The batch releases the drop itself.
-            ShellDropList files(reinterpret_cast<HDROP>(wParam));
-            if (g_controller) g_controller->OnFilesDropped(files);
+            OnDropFiles(window, reinterpret_cast<HDROP>(wParam));
             return 0;
-        }
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

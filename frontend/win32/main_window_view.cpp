@@ -25,11 +25,11 @@ constexpr DWORD kStatusStyle = WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_BOTT
 constexpr DWORD kFormatStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_SORT | CBS_DROPDOWNLIST;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY;
 
-// Paints a control now rather than when the message loop next runs: the batch blocks the loop
-// until its last file, so a change left to WM_PAINT would only show after the batch.
-// The zero wait dispatches nothing and returns at once; it lets a compositing window system
-// (Wine among them) put what was painted on the screen, which it otherwise does only when the
-// thread next waits for messages, long after the first file has converted.
+// Paints a control now rather than when the message loop next runs: the batch's steps follow
+// one another without a loop between them (a box may open right after a status change), so a
+// change left to WM_PAINT could show late. The zero wait dispatches nothing and returns at once;
+// it lets a compositing window system (Wine among them) put what was painted on the screen,
+// which it otherwise does only when the thread next waits for messages.
 void RepaintNow(HWND control) {
     UpdateWindow(control);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
@@ -147,9 +147,41 @@ void MainWindowView::SetFormatTip(const char* text) {
 }
 
 void MainWindowView::ShowWarning(const char* text, const char* caption) {
-    MessageBoxA(main_, text, caption, MB_OK | MB_ICONWARNING);
+    ShowBox(text, caption, MB_OK | MB_ICONWARNING);
 }
 
 void MainWindowView::ShowMessage(const char* text, const char* caption) {
-    MessageBoxA(main_, text, caption, MB_OK);
+    ShowBox(text, caption, MB_OK);
+}
+
+namespace {
+
+struct BoxSearch {
+    HWND owner;
+    HWND box;
+};
+
+// A message box is a dialog window (class "#32770") owned by the window that opened it.
+BOOL CALLBACK MatchOwnedBox(HWND candidate, LPARAM parameter) {
+    auto& search = *reinterpret_cast<BoxSearch*>(parameter);
+    char className[16] = "";
+    GetClassNameA(candidate, className, sizeof className);
+    if (lstrcmpA(className, "#32770") != 0 || GetWindow(candidate, GW_OWNER) != search.owner) return TRUE;
+    search.box = candidate;
+    return FALSE;
+}
+
+}  // namespace
+
+void MainWindowView::ShowBox(const char* text, const char* caption, UINT type) {
+    boxOpen_ = true;
+    MessageBoxA(main_, text, caption, type);
+    boxOpen_ = false;
+}
+
+void MainWindowView::DismissBox() {
+    if (!boxOpen_) return;
+    BoxSearch search{main_, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchOwnedBox, reinterpret_cast<LPARAM>(&search));
+    if (search.box != nullptr) PostMessageA(search.box, WM_COMMAND, IDOK, 0);
 }

@@ -23,8 +23,8 @@ public:
 
     HWND FormatSelector() const { return format_; }
 
-    // Each operation has been painted when it returns: during a batch no WM_PAINT is served,
-    // so whatever changed is repainted at once.
+    // Each operation has been painted when it returns, without waiting for the message loop
+    // to serve WM_PAINT.
     void SetStatusText(const char* text) override;
     void SetThresholdText(const char* text) override;
     void SetSliderPosition(int position) override;
@@ -34,6 +34,9 @@ public:
     void ShowWarning(const char* text, const char* caption) override;
     void ShowMessage(const char* text, const char* caption) override;
 
+    // Closes the warning or summary box that is open, as its OK would; nothing when none is.
+    void DismissBox();
+
 private:
     enum Tool { MainWindowTool, FormatTool, SliderTool, ThresholdCaptionTool, ThresholdValueTool, ToolCount };
 
@@ -41,7 +44,10 @@ private:
                      int width, int height, int id);
     void AddTool(Tool tool, HWND window, const char* text);
 
+    void ShowBox(const char* text, const char* caption, UINT type);
+
     HWND main_;
+    bool boxOpen_ = false;  // while ShowBox waits for its box
     HWND tooltip_ = nullptr;
     HWND status_ = nullptr;
     HWND format_ = nullptr;

@@ -48,6 +48,29 @@ def write_8bit(path, width, height, palette, row_at):
             f.write(row_at(y) + padding)
 
 
+def write_sparse_24bit(path, width, height):
+    """A black 24-bit bitmap whose pixels are a hole in the file: it takes a few bytes of disk
+    however large it is. Its pixels are those of black_pixels."""
+    size = _row_size(width, 24)
+    with open(path, 'wb') as f:
+        f.write(_headers(width, height, 24, 0, size))
+        f.truncate(f.tell() + size * height)
+
+
+def write_sparse_8bit(path, width, height, palette):
+    """An 8-bit bitmap whose pixels, all of palette entry 0, are a hole in the file."""
+    size = _row_size(width, 8)
+    with open(path, 'wb') as f:
+        f.write(_headers(width, height, 8, 256, size))
+        f.write(b''.join(struct.pack('BBBB', b, g, r, 0) for r, g, b in palette))
+        f.truncate(f.tell() + size * height)
+
+
+def black_pixels(width, height):
+    """The pixels of write_sparse_24bit's bitmap, one row object for all rows."""
+    return Pixels(width, height, [bytes(width * 3)] * height)
+
+
 def write_header_only(path, width, height):
     """A 24-bit bitmap cut off after its headers: it promises pixels that the file does not hold."""
     with open(path, 'wb') as f:

@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, 'tools'))
 from Xlib import display  # noqa: E402
 
 import bitmaps  # noqa: E402
-import conversion_speed  # noqa: E402
+import busy_window  # noqa: E402
 import pnm_expected  # noqa: E402
 import xdnd_drop  # noqa: E402
 import xkeys  # noqa: E402
@@ -115,20 +115,16 @@ def digest(path):
     return h.hexdigest()
 
 
-# The two bitmaps of the first batch, which is watched while it converts (see first_batch). Each
-# must convert for at least WATCHED_SECONDS, ten times Wine's 50 ms paint delay and room for a
-# loaded machine. That depends on the engine's speed and the machine's, so their heights are not
-# fixed: rastrel-convert.exe's P2 speed under this Wine is measured on the same width and pattern
-# just before, and each height is the least that lasts that long. It is at least today's
-# FLOOR_ROWS, and FLOOR_ROWS plus a whole number of STEP_ROWS = 60 x 17 rows, so that both row
-# periods end at the bottom row as they do at FLOOR_ROWS; at most CAP_ROWS (~610 MB for
-# large.bmp), which bounds the disk and the time of the rest of the run.
-WATCHED_SECONDS = 0.6
-FLOOR_ROWS, STEP_ROWS, CAP_ROWS = 3000, 1020, 3000 + 46 * 1020
-# The heights the speed is measured with, how often each is converted, and how many times the
-# measurement is taken when it says that even CAP_ROWS would be too fast. Wine's start-up alone
-# varies by tens of ms on a loaded machine; 5000 rows more take about 0.1 s today.
-SPEED_ROWS, SPEED_REPETITIONS, SPEED_ATTEMPTS = (200, 5200), 5, 3
+# The bitmaps of the first batch are small, so that their outputs are checked byte for byte at
+# little cost; two periods of rows each, so that both end at the bottom row.
+LARGE_ROWS, JAPANESE_ROWS = 120, 34
+# The batch that is watched while it converts (see watched_batch) is of two sparse bitmaps in the
+# binary PBM: they take a few bytes of disk and their outputs (8 and 32 MB) are removed at once.
+# The second must convert for many times Wine's 50 ms paint delay, so that it is looked at many
+# times: about 0.5 s on a fast machine.
+WATCHED_FIRST_SIDE, WATCHED_SECOND_SIDE = 8000, 16000
+# The 8-bit one's pixels are its palette's entry 0: gray level 169, white at the threshold 138.
+WATCHED_PALETTE = [(200, 180, 40)] + [(i, i, i) for i in range(1, 256)]
 
 # 4080 = 17 x 240: every row's P2 text starts a line of its own. Rows repeat every 60.
 LARGE_WIDTH, LARGE_PERIOD = 4080, 60
@@ -159,60 +155,17 @@ def write_japanese(path, height):
     bitmaps.write_8bit(path, JAPANESE_WIDTH, height, JAPANESE_PALETTE, lambda y: rows[y % JAPANESE_PERIOD])
 
 
-def watched_heights(build, work, out, checks):
-    """The heights of large.bmp and 表示ソ.bmp, from the speed measured for each, and the seconds
-    the two conversions are predicted to take together (None if a measurement failed)."""
-    exe = os.path.join(build, 'tools', 'rastrel-convert.exe')
-    folder = os.path.join(work, 'speed')
-    os.makedirs(folder)
-    heights, problems, predicted = {}, [], 0.0
-    with open(os.path.join(out, 'speed.log'), 'wb') as log:
-        for label, write in (('large.bmp', write_large), ('表示ソ.bmp', write_japanese)):
-            try:
-                for attempt in range(1, SPEED_ATTEMPTS + 1):
-                    rate, short, tall = conversion_speed.seconds_a_row(exe, folder, write, *SPEED_ROWS, log,
-                                                                          SPEED_REPETITIONS)
-                    height, within = conversion_speed.height_for(rate, WATCHED_SECONDS, FLOOR_ROWS, STEP_ROWS,
-                                                                 CAP_ROWS)
-                    checks.note('%s: rastrel-convert.exe -f P2 under Wine took %.3f s for %d rows and %.3f s for '
-                                '%d at the quickest of %d; the median difference gives %.1f us a row, %.0f rows '
-                                'a second: %d rows, about %.2f s%s' %
-                                (label, short, SPEED_ROWS[0], tall, SPEED_ROWS[1], SPEED_REPETITIONS, rate * 1e6,
-                                 1 / rate, height, height * rate, '' if within else ' (attempt %d)' % attempt))
-                    if within:
-                        break
-            except conversion_speed.MeasurementError as e:
-                problems.append('%s: the speed could not be measured: %s' % (label, e))
-                heights[label], predicted = CAP_ROWS, None
-                continue
-            heights[label] = height
-            if predicted is not None:
-                predicted += height * rate
-            if not within:
-                problems.append('%s: measured %d times, even %d rows, the most this test writes, convert in '
-                                'about %.2f s, less than %.1f s: the engine has become faster than this test '
-                                'can watch: raise CAP_ROWS' % (label, SPEED_ATTEMPTS, CAP_ROWS, CAP_ROWS * rate,
-                                                               WATCHED_SECONDS))
-    shutil.rmtree(folder, ignore_errors=True)
-    checks.check('large.bmp and 表示ソ.bmp sized from the measured speed to convert for at least %.1f s each '
-                 '(%d and %d rows)' % (WATCHED_SECONDS, heights['large.bmp'], heights['表示ソ.bmp']),
-                 not problems, '; '.join(problems))
-    return heights['large.bmp'], heights['表示ソ.bmp'], predicted
-
-
 class Fixtures:
     """The bitmaps a user drops, in a folder of their own, and the pixels netpbm reads in them."""
 
-    def __init__(self, work, large_height, japanese_height, predicted_seconds):
-        self.predicted_seconds = predicted_seconds
+    def __init__(self, work):
         self.folder = folder = os.path.join(work, 'in')
         os.makedirs(folder)
-        # 表 and ソ are double-byte characters whose trail byte is 0x5C, the byte of '\\'. Sized as
-        # large.bmp is, to convert as long (see WATCHED_SECONDS).
+        # 表 and ソ are double-byte characters whose trail byte is 0x5C, the byte of '\\'.
         self.japanese = os.path.join(folder, '表示ソ.bmp')
-        write_japanese(self.japanese, japanese_height)
+        write_japanese(self.japanese, JAPANESE_ROWS)
         self.large = os.path.join(folder, 'large.bmp')
-        write_large(self.large, large_height)
+        write_large(self.large, LARGE_ROWS)
         self.bad = os.path.join(folder, 'bad.bmp')
         bitmaps.write_header_only(self.bad, 64, 64)
         # Gray levels from 120 to 156 around the threshold 138, and coloured pixels, 37 wide so that
@@ -257,7 +210,7 @@ class Run:
         self.build, self.out, self.checks = build, out, checks
         self.d = display.Display()
         self.work = tempfile.mkdtemp(prefix='rastrel-e2e-')
-        self.files = Fixtures(self.work, *watched_heights(build, self.work, out, checks))
+        self.files = Fixtures(self.work)
         self.app = None
         self.observer = None
 
@@ -303,45 +256,58 @@ class Run:
         shot.save_png(path)
         return path
 
-    def user(self, *steps):
+    def user(self, *steps, pause=xkeys.STEP_PAUSE):
         """Clicks and keys; the pointer then leaves the window, so that no tooltip covers it."""
-        xkeys.perform(self.d, list(steps) + ['move:790,590'])
+        xkeys.perform(self.d, list(steps) + ['move:790,590'], pause)
 
     def poll(self, command, test, timeout):
         """Asks the observer again and again until test(reply) holds; that reply, or None."""
         return wait_until(lambda: (lambda reply: reply if test(reply) else None)(self.ask(command)), timeout)
 
     def wait_idle(self):
-        """Polls until no box is open and the format selector is enabled again: the batch is over."""
-        return self.poll('state', lambda s: not s.flag('box') and self.controls(s)['format selector'] is True, 15)
+        """Polls until no box is open and the format selector and the main window are enabled
+        again: the batch is over."""
+        return self.poll('state', lambda s: not s.flag('box') and s.flag('enabled') and
+                         self.controls(s)['format selector'] is True, 15)
 
     def outputs_match(self, names_and_expected):
         for name, path, variant, threshold in names_and_expected:
-            output = os.path.join(self.files.folder, name)
-            if not os.path.exists(output):
-                self.checks.check('%s written' % name, False, 'no such file: %s' % output)
-                continue
-            expected = pnm_expected.chunks(self.files.pixels(path), variant, threshold)
-            problem = pnm_expected.compare_file(output, expected)
-            self.checks.check('%s holds exactly the expected %s bytes (%d bytes)' % (name, variant,
-                              os.path.getsize(output)), problem is None, problem or '')
+            self.file_matches(os.path.join(self.files.folder, name), path, variant, threshold)
+
+    def file_matches(self, output, source, variant, threshold):
+        """Checks that output holds exactly what source converts to; whether it does."""
+        name = os.path.basename(output)
+        if not os.path.exists(output):
+            return self.checks.check('%s written' % name, False, 'no such file: %s' % output)
+        expected = pnm_expected.chunks(self.files.pixels(source), variant, threshold)
+        problem = pnm_expected.compare_file(output, expected)
+        return self.checks.check('%s holds exactly the expected %s bytes (%d bytes)' % (name, variant,
+                                 os.path.getsize(output)), problem is None, problem or '')
 
     # --- the scenario -------------------------------------------------------------------------
 
-    def start(self):
+    def start(self, again=False):
         app_dir = os.path.join(self.work, 'app')
-        os.makedirs(app_dir)
-        # The exe alone in a folder: it needs nothing beside it.
-        shutil.copy(os.path.join(self.build, 'frontend', 'win32', 'Rastrel.exe'), app_dir)
-        self.app_log = open(os.path.join(self.out, 'rastrel.log'), 'wb')
+        if not again:
+            os.makedirs(app_dir)
+            # The exe alone in a folder: it needs nothing beside it.
+            shutil.copy(os.path.join(self.build, 'frontend', 'win32', 'Rastrel.exe'), app_dir)
+            self.observer = Observer(os.path.join(self.build, 'tests', 'e2e', 'rastrel_observer.exe'),
+                                     os.path.join(self.out, 'observer.log'))
+            self.starts = 0
+        else:
+            self.app_log.close()
+        self.starts += 1
+        self.app_log = open(os.path.join(self.out, 'rastrel-%d.log' % self.starts if again else 'rastrel.log'), 'wb')
         self.app = subprocess.Popen(['wine', 'Rastrel.exe'], cwd=app_dir, stdout=self.app_log,
                                     stderr=subprocess.STDOUT)
-        self.observer = Observer(os.path.join(self.build, 'tests', 'e2e', 'rastrel_observer.exe'),
-                                 os.path.join(self.out, 'observer.log'))
         reply = self.ask('wait-main 60', timeout=90)
         found = reply.flag('main') and reply.flag('answers')
-        self.checks.check('Rastrel.exe started with plain wine shows its main window and runs its loop', found,
-                          str(reply))
+        self.checks.check('Rastrel.exe started %swith plain wine shows its main window and runs its loop' %
+                          ('again ' if again else ''), found, str(reply))
+        if found and again:
+            m = self.ask('main')
+            self.main_rect, self.client_rect = m.rect('rect'), m.rect('client')
         return found
 
     def idle_window(self):
@@ -379,14 +345,14 @@ class Run:
             regions[name] = reply.child(ident).rect
         return regions
 
-    def watch_conversion(self, status):
+    def watch_conversion(self, status, idle_shot):
         """Looks at the screen and at the controls again and again while the program's thread is
         busy converting, until a box opens. Gives the last look taken while the state still said
         'converting' (all five disabled, no box), the number of such looks and of those whose
         status text region still showed the idle text, the states that broke the batch's rule,
         and the seconds it took."""
         last, looks, stale, wrong, begun = None, 0, 0, [], time.monotonic()
-        idle = self.idle_shot.region(*status)
+        idle = idle_shot.region(*status)
         while time.monotonic() < begun + 60:
             shot = xshot.grab(self.d, *self.main_rect[:2], 270, 270)
             state = self.ask('state')
@@ -401,25 +367,11 @@ class Run:
         return last, looks, stale, wrong, time.monotonic() - begun
 
     def first_batch(self):
-        """large.bmp, then 表示ソ.bmp, in the format P2 that the program starts with. Between the
-        drop and the summary box nothing pumps the program's messages, so what the screen shows
-        meanwhile is what the program painted at once, as each change of the batch requires.
-        Wine puts paints on the screen only once 50 ms have passed since the thread last waited
-        for messages (or when it waits again). Both bitmaps are made tall enough, from the speed
-        measured before, to convert for WATCHED_SECONDS each, many times that delay: the progress
-        text of large.bmp has reached the screen before 表示ソ.bmp starts, and while 表示ソ.bmp
-        converts, long enough to be looked at many times, the screen shows what the program
-        painted for it."""
+        """large.bmp, then 表示ソ.bmp, in the format P2 that the program starts with: the summary,
+        the state under it and after it, and both outputs byte for byte."""
         c, f = self.checks, self.files
-        regions = self.looks(self.ask('main'))
         if not self.drop([f.large, f.japanese], 'large.bmp and 表示ソ.bmp'):
             return
-        during, looks, stale, wrong, seconds = self.watch_conversion(regions['status text'])
-        c.check('while the two files convert, all five setting controls are disabled (%d looks in %.1f s)' %
-                (looks, seconds), looks > 0 and not wrong, str(wrong[:3]) if wrong else 'not one look')
-        if f.predicted_seconds is not None:
-            c.note('the two conversions were watched for %.1f s; at the speed measured before they take %.1f s' %
-                   (seconds, f.predicted_seconds))
         box = self.ask('wait-box 30', timeout=40)
         if not c.check('the summary box opens', box.flag('found'), str(box)):
             return
@@ -431,6 +383,61 @@ class Run:
         c.equal('while the summary is open the status bar still reads 2 and 2', self.status(m), progress_text(2, 2))
         c.equal('while the summary is open the controls are still disabled, the main window too',
                 (self.controls(m), m.flag('enabled')), (self.expected_controls(False, False), False))
+        c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
+
+        c.check('the batch ends: no box open, the format selector and the window enabled again', self.wait_idle())
+        m = self.ask('main')
+        c.equal('after the batch the status bar reads the idle text for P2 again', self.status(m), idle_text(2))
+        c.equal('after the batch in P2 the threshold controls are disabled again, the main window enabled',
+                (self.controls(m), m.flag('enabled')), (self.expected_controls(True, False), True))
+        c.equal('the folder holds the inputs, large.pgm and 表示ソ.pgm', sorted(os.listdir(f.folder)),
+                sorted(f.inputs + ['large.pgm', '表示ソ.pgm']))
+        self.outputs_match([('large.pgm', f.large, 'P2', 128), ('表示ソ.pgm', f.japanese, 'P2', 128)])
+
+    def watched_batch(self):
+        """Two sparse bitmaps in P4 at 138, looked at on the screen while they convert: what the
+        screen shows meanwhile is what the program painted for each change of the batch, drawn
+        at once whatever its thread is doing. The first is small, the second takes long enough to
+        be looked at many times: while it converts the screen shows the progress text 2 and 2 and
+        the disabled controls, as under the summary box. Their outputs are compared and removed
+        whatever the result."""
+        c = self.checks
+        folder = os.path.join(self.work, 'watched')
+        os.makedirs(folder)
+        first, second = os.path.join(folder, 'wide.bmp'), os.path.join(folder, '表示.bmp')
+        bitmaps.write_sparse_24bit(first, WATCHED_FIRST_SIDE, WATCHED_FIRST_SIDE)
+        bitmaps.write_sparse_8bit(second, WATCHED_SECOND_SIDE, WATCHED_SECOND_SIDE, WATCHED_PALETTE)
+        try:
+            self.watch_batch(first, second)
+            for path, pixels in ((first, bitmaps.black_pixels(WATCHED_FIRST_SIDE, WATCHED_FIRST_SIDE)),
+                                 (second, bitmaps.Pixels(WATCHED_SECOND_SIDE, WATCHED_SECOND_SIDE,
+                                                         [bytes(WATCHED_PALETTE[0]) * WATCHED_SECOND_SIDE] *
+                                                         WATCHED_SECOND_SIDE))):
+                output = os.path.splitext(path)[0] + '.pbm'
+                problem = pnm_expected.compare_file(output, pnm_expected.chunks(pixels, 'P4', 138)) \
+                    if os.path.exists(output) else 'not written'
+                c.check('%s holds exactly the expected P4 bytes' % os.path.basename(output), problem is None,
+                        problem or '')
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def watch_batch(self, first, second):
+        c = self.checks
+        idle_shot = self.settled_shot(self.main_rect)
+        regions = self.looks(self.ask('main'))
+        if not self.drop([first, second], 'two sparse bitmaps of %d and %d pixels square' %
+                         (WATCHED_FIRST_SIDE, WATCHED_SECOND_SIDE)):
+            return
+        during, looks, stale, wrong, seconds = self.watch_conversion(regions['status text'], idle_shot)
+        c.check('while the two files convert, all five setting controls are disabled (%d looks in %.1f s)' %
+                (looks, seconds), looks > 0 and not wrong, str(wrong[:3]) if wrong else 'not one look')
+        box = self.ask('wait-box 30', timeout=40)
+        if not c.check('the summary box opens', box.flag('found'), str(box)):
+            return
+        text = box.child(MESSAGE_TEXT_ID)
+        m = self.ask('main')
+        c.equal('summary of the watched batch, with the status bar at 2 and 2 under it',
+                (text and text.text, self.status(m)), (cp932(SUMMARY_TEXT % (2, 2)), progress_text(2, 2)))
         box_rect = box.rect('rect')
         summary = self.settled_shot(union(self.main_rect, box_rect, margin=8))
         self.save(summary, 'summary.png')
@@ -441,26 +448,15 @@ class Run:
                    if not (box_rect[0] < r[2] and r[0] < box_rect[2] and box_rect[1] < r[3] and r[1] < box_rect[3])}
         unlike = [name for name, r in visible.items() if during is None or during.region(*r) != summary.region(*r)]
         status, combo = visible.get('status text'), visible.get('format selector')
-        c.check('on the screen while 表示ソ.bmp converted: the progress text 2 and 2 and the five controls drawn '
-                'disabled, as while the summary is open (%d of 6 parts compared)' % len(visible),
+        c.check('on the screen while 表示.bmp converted: the progress text 2 and 2 and the five controls drawn '
+                'disabled, as while the summary is open (%d of 6 parts compared, %d looks)' % (len(visible), looks),
                 during is not None and not unlike and len(visible) == 6 and
-                summary.region(*status) != self.idle_shot.region(*status) and
-                summary.region(*combo) != self.idle_shot.region(*combo),
-                'not on the screen during the conversion: %s (see batch.png, summary.png)%s' % (', '.join(unlike),
-                '; no look showed any progress: did large.bmp convert in under 50 ms, faster than measured?' if stale == looks else ''))
-        c.note('%d of %d looks during the batch still showed the idle status text: under Wine the progress '
-               'text of the first file reaches the screen only after 50 ms without a wait for messages'
-               % (stale, looks))
+                summary.region(*status) != idle_shot.region(*status) and
+                summary.region(*combo) != idle_shot.region(*combo),
+                'not on the screen during the conversion: %s (see batch.png, summary.png)' % ', '.join(unlike))
+        c.note('%d of %d looks during the batch still showed the idle status text' % (stale, looks))
         c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
-
-        c.check('the batch ends: no box open, the format selector enabled again', self.wait_idle())
-        m = self.ask('main')
-        c.equal('after the batch the status bar reads the idle text for P2 again', self.status(m), idle_text(2))
-        c.equal('after the batch in P2 the threshold controls are disabled again, the main window enabled',
-                (self.controls(m), m.flag('enabled')), (self.expected_controls(True, False), True))
-        c.equal('the folder holds the inputs, large.pgm and 表示ソ.pgm', sorted(os.listdir(f.folder)),
-                sorted(f.inputs + ['large.pgm', '表示ソ.pgm']))
-        self.outputs_match([('large.pgm', f.large, 'P2', 128), ('表示ソ.pgm', f.japanese, 'P2', 128)])
+        c.check('the watched batch ends', self.wait_idle())
 
     def answer_warning(self, dropped_text, count, position, label, shot_name=None):
         """Checks the open warning box for the file at `position` of `count` and presses its OK."""
@@ -484,11 +480,12 @@ class Run:
         self.save(shot, shot_name or 'warning-%d.png' % position)
         return c.check('OK of the warning pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
 
-    def answer_summary(self, count, converted):
-        """Checks the summary box of a batch of count files and presses its OK; true once the
-        batch has ended."""
+    def answer_summary(self, count, converted, box=None, more=False):
+        """Checks the summary box of a batch of count files (the one given, or the next to
+        open) and presses its OK; true once the batch has ended (with more, once the box has
+        closed: another batch waits to start)."""
         c = self.checks
-        box = self.ask('wait-box 30', timeout=40)
+        box = box or self.ask('wait-box 30', timeout=40)
         if not c.check('the summary box opens', box.flag('found'), str(box)):
             return False
         text = box.child(MESSAGE_TEXT_ID)
@@ -496,8 +493,10 @@ class Run:
         c.equal('summary: %d of %d converted, status bar at %d and %d' % (converted, count, count, count),
                 (box.text('caption'), text and text.text, self.status(m)),
                 (cp932(SUMMARY_CAPTION), cp932(SUMMARY_TEXT % (count, converted)), progress_text(count, count)))
-        c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
-        return c.check('the batch ends', self.wait_idle())
+        closed = c.check('OK of the summary pressed from outside', self.ask('click %d' % OK_ID).flag('closed'))
+        return closed if more else c.check('the batch ends', self.wait_idle())
+
+    ids, progress = ID, staticmethod(progress_text)
 
     def about_box(self):
         c = self.checks
@@ -618,7 +617,18 @@ def main():
             run.about_box()
             run.second_batch()
             run.names_the_code_page_lacks()
-            run.quit_by_menu()
+            run.watched_batch()
+            busy = busy_window.BusyWindow(run)
+            try:
+                busy.many_photos()
+                busy.big_bitmap()
+                busy.user_acts_during_batch()
+                run.quit_by_menu()
+                busy.closed_during_batch('end-session')
+                busy.closed_during_batch('alt+F4')
+                busy.closed_during_batch('close-button')
+            finally:
+                busy.remove()                    # its big files go even when the run's are kept
     except Exception:                            # a broken step fails the run; the report goes on
         checks.check('the run goes to its end', False, traceback.format_exc().replace('\n', '\n      '))
     finally:

@@ -7,6 +7,9 @@
 //   box                 the open box owned by the main window, with its children
 //   wait-box SECONDS    wait for such a box, then report it as box does
 //   click ID            press button ID of the open box and wait for the box to close
+//   watch-start         start timing the main window's answers to WM_NULL, sent every 100 ms
+//   watch-stop          stop that, and report how many were sent and the slowest answer
+//   end-session         announce the end of the session to the main window (answer_watch.h)
 //   quit
 // Every answer ends with the line "end". "observer serve" reads commands from standard input
 // and keeps running, so each answer takes milliseconds; "observer COMMAND [ARG]" runs one.
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "answer_watch.h"
 #include "window_probe.h"
 
 namespace {
@@ -62,6 +66,15 @@ bool Run(const char* command, int argument) {
     } else if (std::strcmp(command, "click") == 0) {
         HWND box = probe::FindOwnedBox(main);
         std::printf("closed\t%d\n", box && probe::ClickAndWaitClosed(box, argument) ? 1 : 0);
+    } else if (std::strcmp(command, "watch-start") == 0) {
+        std::printf("started\t%d\n", probe::StartAnswerWatch(main) ? 1 : 0);
+    } else if (std::strcmp(command, "watch-stop") == 0) {
+        const probe::AnswerTimes times = probe::StopAnswerWatch();
+        std::printf("sent\t%d\nunanswered\t%d\nworst-ms\t%.1f\n", times.sent, times.unanswered,
+                    times.worstMs);
+    } else if (std::strcmp(command, "end-session") == 0) {
+        const probe::SessionEnd end = probe::EndSession(main);
+        std::printf("agreed\t%d\nended\t%d\nms\t%.1f\n", end.agreed ? 1 : 0, end.ended ? 1 : 0, end.ms);
     } else if (std::strcmp(command, "wait-main") != 0) {
         std::printf("error\tunknown command %s\n", command);
     }

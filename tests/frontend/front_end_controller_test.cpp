@@ -21,6 +21,8 @@ protected:
     int ScriptedConvert(const char* path, int format, int threshold) {
         journal.push_back("convert " + std::string(path) + " " + std::to_string(format) + " " +
                           std::to_string(threshold));
+        // As the window does when it is closed while this file converts.
+        if (path == stopAt) controller.StopBatch();
         const auto result = results.find(path);
         return result == results.end() ? 1 : result->second;
     }
@@ -46,6 +48,7 @@ protected:
 
     Journal journal;
     std::map<std::string, int> results;
+    std::string stopAt;
     RecordingView view{journal};
     FrontEndController controller{view, [this](const char* path, int format, int threshold) {
                                       return ScriptedConvert(path, format, threshold);
@@ -204,6 +207,35 @@ TEST_F(ControllerTest, EmptyDropStillSummarisesAndReleases) {
         "threshold-controls off",
     };
     EXPECT_EQ(journal, expected);
+}
+
+// Stopped while its second file converts, and that file fails: the file still ends, but nothing
+// after it starts and no box opens; the drop is handed back and the controls are restored.
+TEST_F(ControllerTest, StoppedBatchEndsAfterItsCurrentFileWithoutBoxes) {
+    results = {{"b.bmp", 0}};
+    stopAt = "b.bmp";
+    Drop(WholePaths({"a.bmp", "b.bmp", "c.bmp"}));
+    const Journal expected = {
+        "format-controls off",
+        "threshold-controls off",
+        "status 3個中1個目を変換中",
+        "convert a.bmp 2 128",
+        "status 3個中2個目を変換中",
+        "convert b.bmp 2 128",
+        "release",
+        "status アスキーPGM(グレイスケール)に変換します",
+        "format-controls on",
+        "threshold-controls off",
+    };
+    EXPECT_EQ(journal, expected);
+
+    // The stop was for that batch alone, and one asked for between batches is ignored.
+    stopAt.clear();
+    controller.StopBatch();
+    journal.clear();
+    Drop(WholePaths({"a.bmp", "c.bmp"}));
+    EXPECT_TRUE(ContainsInOrder(journal, {"convert a.bmp 2 128", "convert c.bmp 2 128",
+                                          "message 2個中2個のファイルを変換しました。 | 変換完了"}));
 }
 
 TEST_F(ControllerTest, BatchWhereAllFailStillSummarises) {

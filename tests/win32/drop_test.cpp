@@ -2,6 +2,7 @@
 // batch from WM_DROPFILES through the real engine to the files on disk, with its boxes read
 // and answered while the window's thread is blocked in them.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bmpsuite.h"
@@ -220,6 +221,83 @@ TEST_F(DropTest, NamesCodePage932CannotHoldAreNeitherConvertedNorTakenForAnother
     EXPECT_EQ(moments[2].box.text, "2個中0個のファイルを変換しました。");
     EXPECT_EQ(folder.WideNames(), before);
     EXPECT_EQ(ReadBytes(decoy), Fixture("g/rgb24.bmp"));
+}
+
+BOOL CALLBACK CountBox(HWND window, LPARAM count) {
+    if (SameClass(window, "#32770")) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// The dialog windows of a thread, shown or not (a box that has been answered is hidden at once,
+// and goes only when the loop it was opened from ends).
+int BoxesOf(DWORD thread) {
+    int count = 0;
+    EnumThreadWindows(thread, CountBox, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// A drop that comes while a batch converts (posted before it, so that it waits in the queue
+// when the first file starts) is not a batch inside the batch: it runs after the first one's
+// summary, as a batch of its own.
+TEST_F(DropTest, DropDuringABatchBecomesTheNextBatch) {
+    WriteBytes(In("first.bmp"), Fixture("g/pal8.bmp"));
+    WriteBytes(In("second.bmp"), Fixture("g/rgb24.bmp"));
+    WriteBytes(In("third.bmp"), Fixture("g/pal8.bmp"));
+    PostMessageA(window, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({In("second.bmp"), In("third.bmp")})), 0);
+
+    // Each summary's text, whether second.pgm was there, and how many boxes the thread had:
+    // a batch run inside the first one's box would open its own over that box.
+    std::vector<std::tuple<std::string, bool, int>> summaries;
+    const DWORD self = GetCurrentThreadId();
+    BoxAnswerer answerer(self, [&](HWND box) {
+        summaries.emplace_back(ReadMessageBox(box).text, Exists(In("second.pgm")), BoxesOf(self));
+        BoxAnswerer::PressOk(box);
+    });
+    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({In("first.bmp")})), 0);
+
+    const std::vector<std::tuple<std::string, bool, int>> expected = {
+        {"1個中1個のファイルを変換しました。", false, 1}, {"2個中2個のファイルを変換しました。", true, 1}};
+    EXPECT_EQ(summaries, expected);
+    EXPECT_EQ(Sha256Hex(ReadBytes(In("third.pgm"))), ExpectedHash("g/pal8.bmp", "p2_sha256"));
+    EXPECT_TRUE(IsWindowEnabled(window));
+}
+
+// Closed while the first of two files converts (the close waits in the queue when it starts):
+// that file is finished, the second never starts, no box opens, and the window goes with a
+// quit code of 0.
+TEST_F(DropTest, CloseDuringABatchFinishesTheFileInProgressAndStartsNoOther) {
+    WriteBytes(In("first.bmp"), Fixture("g/rgb24.bmp"));
+    WriteBytes(In("second.bmp"), Fixture("g/pal8.bmp"));
+    PostMessageA(window, WM_CLOSE, 0, 0);
+
+    const std::vector<BoxMoment> moments = Drop({In("first.bmp"), In("second.bmp")});
+
+    EXPECT_TRUE(moments.empty());
+    EXPECT_EQ(Sha256Hex(ReadBytes(In("first.pgm"))), ExpectedHash("g/rgb24.bmp", "p2_sha256"));
+    EXPECT_FALSE(Exists(In("second.pgm")));
+    EXPECT_FALSE(IsWindow(window));
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+}
+
+// Closed while the warning for the first of two files is open: the box goes without an answer,
+// the second file never starts and no summary opens.
+TEST_F(DropTest, CloseUnderAWarningEndsTheBoxAndTheBatch) {
+    WriteBytes(In("bad.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'});
+    WriteBytes(In("good.bmp"), Fixture("g/pal8.bmp"));
+    std::vector<std::string> boxes;
+    BoxAnswerer answerer(GetCurrentThreadId(), [&](HWND box) {
+        boxes.push_back(ReadMessageBox(box).caption);
+        PostMessageA(window, WM_CLOSE, 0, 0);  // and the box is left to the program
+    });
+    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({In("bad.bmp"), In("good.bmp")})),
+                 0);
+
+    EXPECT_EQ(boxes, std::vector<std::string>{"変換失敗"});
+    EXPECT_FALSE(Exists(In("good.pgm")));
+    EXPECT_FALSE(IsWindow(window));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 usage: xkeys.py STEP...   with STEP one of
   click:X,Y      move the pointer to X,Y (root coordinates) and click button 1
   move:X,Y       move the pointer only
+  drag:X,Y,U,V   press button 1 at X,Y, move to U,V in a few steps and release it there
   alt+f          a key with modifiers (alt, ctrl, shift); key names are X keysym names
   x              a single key (Return, Escape, Down, ...)
 """
@@ -27,10 +28,22 @@ def _keycode(d, name):
     return code
 
 
-def perform(d, steps):
-    """Performs the steps in order (see the module's usage)."""
+def perform(d, steps, pause=STEP_PAUSE):
+    """Performs the steps in order (see the module's usage), pause seconds apart."""
     for step in steps:
-        if step.startswith(('click:', 'move:')):
+        if step.startswith('drag:'):
+            x, y, u, v = (int(n) for n in step[5:].split(','))
+            d.screen().root.warp_pointer(x, y)
+            d.sync()
+            xtest.fake_input(d, X.ButtonPress, 1)
+            for k in range(1, 6):
+                d.sync()
+                time.sleep(0.05)
+                d.screen().root.warp_pointer(x + (u - x) * k // 5, y + (v - y) * k // 5)
+            d.sync()
+            time.sleep(0.05)
+            xtest.fake_input(d, X.ButtonRelease, 1)
+        elif step.startswith(('click:', 'move:')):
             kind, _, where = step.partition(':')
             x, y = (int(v) for v in where.split(','))
             d.screen().root.warp_pointer(x, y)
@@ -46,7 +59,7 @@ def perform(d, steps):
             for c in reversed(codes):
                 xtest.fake_input(d, X.KeyRelease, c)
         d.sync()
-        time.sleep(STEP_PAUSE)
+        time.sleep(pause)
 
 
 if __name__ == '__main__':
