@@ -62,14 +62,16 @@ ClosedStreams OpenClosedStandardStreams() {
 }
 
 ClosedStreams closedAtStart;
-bool messageLost = false;  // a line for standard error could not be written
+bool messageLost = false;  // a failure or a warning for standard error could not be written
 
 // Every line for standard error goes through here: whatever it quotes (names, arguments) is
-// escaped, so that nothing in it reaches the terminal as a control sequence.
-void Say(const std::string& line) {
+// escaped, so that nothing in it reaches the terminal as a control sequence. A line that only
+// sums up (matters false) may be lost without the run failing.
+void Say(const std::string& line, bool matters = true) {
     const std::string shown = EscapeForTerminal(line) + "\n";
-    if (closedAtStart.errors || std::fputs(shown.c_str(), stderr) < 0 || std::fflush(stderr) != 0)
-        messageLost = true;
+    const bool written =
+        !closedAtStart.errors && std::fputs(shown.c_str(), stderr) >= 0 && std::fflush(stderr) == 0;
+    if (!written && matters) messageLost = true;
 }
 
 int UsageError(const std::string& message) {
@@ -101,9 +103,10 @@ int Summarise(std::size_t converted, std::size_t total, bool quiet) {
     const bool failed = converted != total;
     if (failed || (total > 1 && !quiet))
         Say("rastrel-convert: converted " + std::to_string(converted) + " of " + std::to_string(total) +
-            (total == 1 ? " file" : " files"));
+                (total == 1 ? " file" : " files"),
+            failed);
     if (failed) return 1;
-    // A warning or the summary that could not be written: the caller cannot tell what happened.
+    // A warning that could not be written: the caller cannot tell what happened.
     return messageLost ? 1 : 0;
 }
 
