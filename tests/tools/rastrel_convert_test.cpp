@@ -515,4 +515,26 @@ TEST(RastrelConvert, FourJobsGiveWhatOneJobGives) {
     EXPECT_EQ(Lines(resultOne.errors).back(), Summary(good, 120));
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A piped bitmap is held whole. One within the size limit that the system has no memory for is
+// "out of memory", not "too big": the limit is the file's, the memory the machine's. (The
+// sanitizers reserve terabytes of shadow memory, which an address-space limit forbids.)
+TEST(RastrelConvert, APicturePipedInWithoutMemoryForItIsOutOfMemory) {
+    BmpSpec spec;
+    spec.width = 10000;
+    spec.height = 10000;  // 100 M pixels, 1.2 GB held whole: within the limit
+    spec.rows = {std::vector<std::uint8_t>(30000, 0x80)};
+    TempDir folder, inputs;
+    const std::string bitmap = inputs.Write("big.bmp", BuildBmp(spec));
+    ProgramFiles files;
+    files.errors = inputs.File("errors.txt");
+    const ProgramRun run = RunProgram(
+        {"/bin/sh", "-c", "ulimit -v 400000 && cat '" + bitmap + "' | '" RASTREL_CONVERT_PATH "' -"}, files);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(Text(ReadBytes(files.errors))),
+              (std::vector<std::string>{"rastrel-convert: -: out of memory", Summary(0, 1)}));
+}
+#endif
+
 }  // namespace
