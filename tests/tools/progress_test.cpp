@@ -48,8 +48,8 @@ TEST(ProgressLine, FitsTheNameIntoTheColumnsLeft) {
         {"pictures/photo.bmp", 2, ""},
 #ifdef _WIN32
         // Code page 932: 0x95 0x5C is one character two columns wide.
-        {"\x95\x5C\x95\x5C\x95\x5C", 7, "\x95\x5C...\x95\x5C"},
-        {"\x95\x5C\x95\x5C\x95\x5C", 5, "...\x95\x5C"},
+        {"\x95\x5C\x95\x5C\x95\x5C\x95\x5C", 7, "\x95\x5C...\x95\x5C"},
+        {"\x95\x5C\x95\x5C\x95\x5C", 5, "\x95\x5C..."},
         {"\x95\x5C\x95\x5C\x95\x5C", 4, "..."},
 #else
         // In the "C" locale of the tests a UTF-8 sequence is no character: it is not cut, and it
