@@ -45,8 +45,9 @@ RgbImage ReadPicture(ByteSource& source, const BitmapLayout& layout, ConversionO
     RgbImage image;
     image.pixels = AllocatePixels(layout.width, layout.height);
     if (!image.pixels) {
-        outcome.failure = ConversionFailure::PictureTooBig;
-        outcome.detail = static_cast<std::int64_t>(layout.width) * layout.height;
+        // The layout has already refused a picture beyond the limit: this one is within it, and
+        // the system had no memory to give.
+        outcome.failure = ConversionFailure::OutOfMemory;
         return RgbImage();
     }
     const std::int32_t rows = DecodeRows(layout, source, image.pixels.get());

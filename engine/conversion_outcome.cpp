@@ -72,6 +72,8 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
         case ConversionFailure::WriteFailed:
             return "writing the output failed" +
                    (outcome.systemError != 0 ? ": " + SystemText(outcome.systemError) : std::string());
+        case ConversionFailure::OutOfMemory:
+            return "out of memory";
     }
     return "unknown failure";
 }

@@ -24,6 +24,7 @@ enum class ConversionFailure {
     OutputIsInput,        // the output's name is the input file itself (also through a link)
     CannotCreateOutput,   // systemError says why
     WriteFailed,          // systemError says why (0 when the system did not say)
+    OutOfMemory,          // the memory the conversion needs could not be had (not the file's fault)
 };
 
 struct ConversionOutcome {

@@ -36,10 +36,7 @@ public:
           row_(new (std::nothrow) RgbPixel[kRowPixels]) {}
 
     ConversionFailure Run(int& systemError) {
-        if (!block_ || !row_) {
-            systemError = ENOMEM;
-            return ConversionFailure::ReadError;
-        }
+        if (!block_ || !row_) return ConversionFailure::OutOfMemory;
         const bool rowsFitABlock = layout_.rowStride <= kBlockBytes;
         for (std::int32_t y = 0; y < layout_.height;) {
             const bool read = rowsFitABlock ? ConvertBlockOfRows(y) : ConvertWideRow(y);

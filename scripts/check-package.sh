@@ -2,7 +2,8 @@
 # The Windows package, from a cross BUILD_DIR that is already built: cpack makes, in a
 # temporary folder, Rastrel-VERSION-win32.zip holding exactly Rastrel.exe, rastrel-convert.exe,
 # LICENSE and README-Windows.txt in one folder; both exes are 32-bit PE files with no symbol
-# table left (stripped), LICENSE is the project's, and every line of the read-me ends in CR LF.
+# table left (stripped) and large-address-aware, LICENSE is the project's, and every line of
+# the read-me ends in CR LF.
 #   scripts/check-package.sh BUILD_DIR
 set -u
 usage() { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; }
@@ -42,6 +43,8 @@ for exe in Rastrel.exe rastrel-convert.exe; do
     header=$(i686-w64-mingw32-objdump -f "$dir/$exe" 2>&1)
     grep -q 'file format pei-i386' <<<"$header" || fail "$exe is not a 32-bit Windows program:"$'\n'"$header"
     grep -q 'HAS_SYMS' <<<"$header" && fail "$exe is not stripped: it has a symbol table"
+    i686-w64-mingw32-objdump -p "$dir/$exe" | grep -q 'large address aware' ||
+        fail "$exe is not large-address-aware"
     symbols=$(i686-w64-mingw32-nm "$dir/$exe" 2>&1)
     grep -q 'no symbols' <<<"$symbols" || fail "$exe is not stripped: nm lists $(wc -l <<<"$symbols") symbols"
 done

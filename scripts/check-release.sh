@@ -2,7 +2,10 @@
 # The native side of a release, on a native BUILD_DIR that is already built: the manual page
 # passes groff with every warning on and renders with man; `cmake --install` into a fresh
 # prefix yields exactly bin/rastrel-convert (the program, runnable) and
-# share/man/man1/rastrel-convert.1, where man finds it by name.
+# share/man/man1/rastrel-convert.1, where man finds it by name. One version everywhere: CMake's
+# project version is what --version and the manual page name (the ZIP and the Debian package
+# are named from it by CPack), and the about box and the version record of the Windows program
+# give its major and minor numbers as "ver.M.mm", "Ver M.mm" and M,m,p,0.
 #   scripts/check-release.sh BUILD_DIR
 set -u
 usage() { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; }
@@ -25,6 +28,22 @@ if ! text=$(MANWIDTH=80 man -l "$page" 2>&1); then
     fail "man -l $page failed:"$'\n'"$text"
 elif ! grep -qx 'SYNOPSIS' <<<"$text" || grep -q '^ *\.[A-Za-z]' <<<"$text"; then
     fail "man -l $page does not render as a manual page:"$'\n'"$text"
+fi
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+IFS=. read -r major minor patch <<<"$version"
+if [ -z "$version" ] || [ -z "${patch:-}" ]; then
+    fail "no project version M.m.p in $build/CMakeCache.txt"
+else
+    shown=$("$build/tools/rastrel-convert" --version 2>&1)
+    [ "$shown" = "rastrel-convert $version" ] || fail "rastrel-convert --version says '$shown', not $version"
+    grep -q "^\.TH .* \"Rastrel $version\" " "$page" || fail "$page does not name Rastrel $version in .TH"
+    short=$major.$(printf %02d "$minor")
+    rc=resources/rastrel.rc
+    for text in "ver.$short " "\"Ver $short\"" "FILEVERSION $major, $minor, $patch, 0" \
+        "PRODUCTVERSION $major, $minor, $patch, 0"; do
+        grep -qF "$text" "$rc" || fail "$rc does not hold $text for version $version"
+    done
 fi
 
 if ! cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1; then

@@ -1,8 +1,10 @@
 #!/bin/bash
-# Builds the Windows package: configures BUILD_DIR with the mingw-w64 toolchain, builds it and
-# zips, through CPack, Rastrel.exe and rastrel-convert.exe (stripped), LICENSE and the read-me
-# for Windows users into BUILD_DIR/Rastrel-VERSION-win32.zip; prints the ZIP's path last.
-#   scripts/package.sh [BUILD_DIR]      (default: build/windows)
+# Builds the packages. The Windows one: configures BUILD_DIR with the mingw-w64 toolchain, builds
+# it and zips, through CPack, Rastrel.exe and rastrel-convert.exe (stripped), LICENSE and the
+# read-me for Windows users into BUILD_DIR/Rastrel-VERSION-win32.zip. The Debian one, of
+# rastrel-convert: scripts/package-deb.sh DEB_BUILD_DIR makes
+# DEB_BUILD_DIR/rastrel-convert_VERSION_ARCH.deb. Prints the ZIP's path, then the package's.
+#   scripts/package.sh [BUILD_DIR [DEB_BUILD_DIR]]   (default: build/windows build/deb)
 # Installs what is missing first (Debian packages): root or sudo.
 set -eu
 if [ "${1:-}" = -h ] || [ "${1:-}" = --help ]; then
@@ -12,6 +14,7 @@ fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/windows}
+deb_build=${2:-build/deb}
 
 scripts/setup-debian.sh run
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
@@ -22,3 +25,4 @@ name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConf
 zip=$build/$name.zip
 [ -f "$zip" ] || { echo "package.sh: cpack made no $zip" >&2; exit 1; }
 echo "$zip"
+scripts/package-deb.sh "$deb_build" | tail -n 1

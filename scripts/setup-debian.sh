@@ -3,7 +3,7 @@
 #   scripts/setup-debian.sh [run|test]
 # "run" takes what building the Windows program and opening it under Wine needs; "test" (the
 # default) adds the test tools: sanitizer runtimes, the benchmark peers, groff, man and unzip for
-# the release checks. Root or sudo.
+# the release checks, dpkg-dev and lintian for the Debian package. Root or sudo.
 set -e
 what=${1:-test}
 sudo_=""
@@ -13,7 +13,7 @@ packages="wine wine32:i386 fonts-wine g++-mingw-w64-i686-posix g++ cmake make go
     xvfb python3-xlib locales fonts-ipafont-gothic ca-certificates"
 if [ "$what" = test ]; then
     packages="$packages clang-14 libclang-rt-14-dev netpbm imagemagick hyperfine time e2fsprogs util-linux
-        groff-base man-db unzip"
+        groff-base man-db unzip dpkg-dev lintian"
 fi
 
 missing=""

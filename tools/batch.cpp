@@ -3,17 +3,24 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
-void RunInOrder(std::size_t count, unsigned jobs, const OrderedRun& run) {
-    if (jobs <= 1 || count <= 1) {
-        for (std::size_t index = 0; index < count; ++index) {
-            run.waiting(index);
-            run.deliver(index, run.convert(index));
-        }
-        return;
+namespace {
+
+void RunOnThisThread(std::size_t count, const OrderedRun& run) {
+    for (std::size_t index = 0; index < count; ++index) {
+        run.waiting(index);
+        run.deliver(index, run.convert(index));
     }
+}
+
+}  // namespace
+
+void RunInOrder(std::size_t count, unsigned jobs, const OrderedRun& run) {
+    if (jobs <= 1 || count <= 1) return RunOnThisThread(count, run);
 
     std::atomic<std::size_t> nextIndex{0};
     std::mutex doneMutex;
@@ -31,8 +38,15 @@ void RunInOrder(std::size_t count, unsigned jobs, const OrderedRun& run) {
     };
     std::vector<std::jthread> workers;
     const std::size_t threads = jobs < count ? jobs : count;
-    for (std::size_t i = 0; i < threads; ++i)
-        workers.emplace_back(work);
+    try {
+        workers.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i)
+            workers.push_back(run.startThread ? run.startThread(work) : std::jthread(work));
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    // No worker started, so nothing has been taken: this thread converts them all.
+    if (workers.empty()) return RunOnThisThread(count, run);
 
     for (std::size_t index = 0; index < count; ++index) {
         run.waiting(index);

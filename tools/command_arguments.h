@@ -9,6 +9,7 @@
 // code page cannot hold comes through the narrow argv as a look-alike ('?' in place of a
 // character, or a best fit) that would name another file, or none.
 struct CommandArgument {
-    std::string bytes;  // natively argv's bytes; on Windows code page 932, '?' for what it lacks
-    bool exact = true;  // false: the name cannot be written in the system code page
+    std::string bytes;            // natively argv's bytes; on Windows code page 932, '?' for what it lacks
+    bool exact = true;            // false: the name cannot be written in the system code page
+    bool matchedNothing = false;  // a wildcard pattern (Windows) that no file matched
 };

@@ -4,6 +4,7 @@
 
 #include "convert_file.h"
 #include "output_names.h"
+#include "system_file.h"
 
 std::string FileMessage(const std::string& file, const std::string& text) {
     return "rastrel-convert: " + file + ": " + text;
@@ -18,13 +19,17 @@ std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
     }
     for (const CommandArgument& argument : options.files) {
         PlannedFile file{argument.bytes, {}, {}};
-        if (!argument.exact) {
+        if (argument.matchedNothing) {
+            file.refusal = "no file matches";
+        } else if (!argument.exact) {
             file.refusal = "name cannot be written in the system code page";
         } else {
             file.output = OutputNameFor(file.input, options.format, options.outputFolder);
             if (file.output.empty()) {
                 ConversionOutcome outcome;
-                outcome.failure = ConversionFailure::NoOutputName;
+                // "ab" is too short for an output name, but a folder named so is first a folder.
+                outcome.failure = IsFolder(file.input.c_str()) ? ConversionFailure::InputIsFolder
+                                                               : ConversionFailure::NoOutputName;
                 file.refusal = DescribeFailure(outcome);
             } else {
                 const std::string identity = OutputIdentity(file.output);

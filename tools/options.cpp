@@ -26,20 +26,24 @@ std::string UsageText() {
     return "usage: rastrel-convert [OPTION]... FILE...\n"
            "       rastrel-convert [OPTION]... -  < BITMAP > PNM\n"
            "Converts each bitmap FILE into a PNM file beside it (photo.bmp gives photo.pgm).\n"
-           "With - as the only FILE, reads a bitmap from standard input and writes the PNM file to\n"
-           "standard output.\n"
+           "With - as the only FILE, reads a bitmap from standard input and writes the PNM\n"
+           "file to standard output.\n"
            "  -f, --format=FORMAT      " +
            first + " to " + last + ", or 1 to " + std::to_string(kPnmVariantCount) + " (default P2):\n" +
            variants +
            "\n"
-           "  -t, --threshold=N        0 to 255 (default 128): for P1 and P4, a pixel whose gray\n"
-           "                           level is at or below N is black\n"
-           "  -o, --output-dir=FOLDER  write the outputs into FOLDER (which must exist) instead of\n"
-           "                           beside their inputs\n"
-           "  -j, --jobs=N             convert N files at a time (default: one per processor);\n"
+           "  -t, --threshold=N        0 to 255 (default 128): for P1 and P4, a pixel whose\n"
+           "                           gray level is at or below N is black\n"
+           "  -o, --output-dir=FOLDER  write the outputs into FOLDER (which must exist)\n"
+           "                           instead of beside their inputs\n"
+           "  -j, --jobs=N             convert N files at a time (default: one per\n"
+           "                           processor; at most " +
+           std::to_string(kMaxJobs) + ", a larger N counts as " + std::to_string(kMaxJobs) +
+           ");\n"
            "                           the outputs and messages are the same for every N\n"
-           "  -q, --quiet              no warnings and no progress line; failures are still shown\n"
-           "      --help               show this text\n"
+           "  -q, --quiet              no warnings, no progress line, and a summary only\n"
+           "                           when a file failed; failures are still shown\n"
+           "  -h, --help               show this text\n"
            "      --version            show the version\n"
            "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
 }
@@ -61,7 +65,7 @@ constexpr OptionName kOptions[] = {
     {'o', "output-dir", true, OptionId::OutputFolder},
     {'j', "jobs", true, OptionId::Jobs},
     {'q', "quiet", false, OptionId::Quiet},
-    {'\0', "help", false, OptionId::Help},
+    {'h', "help", false, OptionId::Help},
     {'\0', "version", false, OptionId::Version},
 };
 
@@ -99,6 +103,19 @@ bool ParseBoundedNumber(std::string_view text, unsigned limit, unsigned& value) 
     return true;
 }
 
+// A decimal number of digits only, no sign, any length: one beyond limit is limit + 1.
+bool ParseSaturatedNumber(std::string_view text, unsigned& value) {
+    constexpr unsigned kLimit = 1000000;
+    unsigned number = 0;
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number > kLimit ? kLimit + 1 : number * 10 + static_cast<unsigned>(c - '0');
+    }
+    value = number;
+    return true;
+}
+
 // A variant's magic number in either case ("P4", "p4") or its code alone ("4").
 bool ParseFormat(std::string_view text, int& format) {
     if (!text.empty() && (text[0] == 'P' || text[0] == 'p')) text.remove_prefix(1);
@@ -123,6 +140,13 @@ public:
         for (next_ = 0; next_ < arguments_.size() && Going();) {
             const CommandArgument& argument = arguments_[next_++];
             const std::string& text = argument.bytes;
+#ifdef _WIN32
+            // As Windows programs take it; no file can be named "/?" on Windows.
+            if (!optionsEnded && text == "/?") {
+                result_.kind = CommandKind::ShowHelp;
+                break;
+            }
+#endif
             if (optionsEnded || text.size() < 2 || text[0] != '-') {
                 result_.options.files.push_back(argument);
             } else if (text == "--") {
@@ -138,7 +162,9 @@ public:
     }
 
 private:
-    bool Going() const { return result_.kind == CommandKind::Convert; }
+    bool Going() const {
+        return result_.kind == CommandKind::Convert;
+    }
 
     void Fail(std::string message) {
         result_.kind = CommandKind::UsageError;
@@ -200,16 +226,16 @@ private:
             case OptionId::Threshold:
                 if (ParseBoundedNumber(text, 255, number)) {
                     options.threshold = static_cast<int>(number);
+                    options.thresholdGiven = true;
                 } else {
                     Fail("bad threshold for " + shown + ": '" + text + "' (0 to 255)");
                 }
                 break;
             case OptionId::Jobs:
-                if (ParseBoundedNumber(text, kMaxJobs, number) && number >= 1) {
-                    options.jobs = number;
+                if (ParseSaturatedNumber(text, number) && number >= 1) {
+                    options.jobs = number < kMaxJobs ? number : kMaxJobs;
                 } else {
-                    Fail("bad number of jobs for " + shown + ": '" + text + "' (1 to " +
-                         std::to_string(kMaxJobs) + ")");
+                    Fail("bad number of jobs for " + shown + ": '" + text + "' (a number from 1)");
                 }
                 break;
             case OptionId::OutputFolder:
@@ -255,6 +281,10 @@ private:
 
 ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsigned defaultJobs) {
     return CommandParser(arguments, defaultJobs).Parse();
+}
+
+bool UsesThreshold(int format) {
+    return format == 1 || format == 4;
 }
 
 bool ReadsStandardInput(const ConvertOptions& options) {

@@ -9,9 +9,10 @@
 #include "command_arguments.h"
 
 struct ConvertOptions {
-    int format = 2;            // 1 to 6, the digit of the PNM magic number
-    int threshold = 128;       // 0 to 255, for P1 and P4
-    std::string outputFolder;  // empty: every output lies beside its input
+    int format = 2;               // 1 to 6, the digit of the PNM magic number
+    int threshold = 128;          // 0 to 255, for P1 and P4
+    bool thresholdGiven = false;  // -t was on the command line
+    std::string outputFolder;     // empty: every output lies beside its input
     unsigned jobs = 1;
     bool quiet = false;                  // no warnings and no progress; failures are still reported
     std::vector<CommandArgument> files;  // "-" alone: standard input to standard output
@@ -31,8 +32,12 @@ ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsign
 // Whether the files are the single "-" that makes the program a filter.
 bool ReadsStandardInput(const ConvertOptions& options);
 
-// Most worker threads -j takes: far more than any machine's processors, and few enough that a
-// typing slip cannot ask for millions of threads.
-constexpr unsigned kMaxJobs = 1024;
+// Most worker threads a run uses; a larger -j is taken as this many. Each job holds a few MiB of
+// buffers and a thread's stack, and the 32-bit Windows program has 4 GiB of address space for
+// all of them; more jobs than this would not convert faster on any disk.
+constexpr unsigned kMaxJobs = 64;
+
+// Whether format (1 to 6) uses the threshold: only the black-and-white variants do.
+bool UsesThreshold(int format);
 
 std::string UsageText();

@@ -1,15 +1,16 @@
 #include "progress.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
 #else
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -38,13 +39,13 @@ std::vector<Character> Characters(const std::string& text) {
         const std::size_t length = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
         if (length == 0 || length > text.size() - i) {
             // Not a character of the locale (the "C" locale, or stray bytes): one UTF-8 sequence,
-            // or one byte, of one column.
+            // or one byte, which a terminal most likely shows as a wide character or a box.
             state = std::mbstate_t{};
             std::size_t sequence = 1;
             while (i + sequence < text.size() &&
                    (static_cast<unsigned char>(text[i + sequence]) & 0xC0) == 0x80)
                 ++sequence;
-            characters.push_back({sequence, 1});
+            characters.push_back({sequence, 2});
             i += sequence;
             continue;
         }
@@ -56,7 +57,21 @@ std::vector<Character> Characters(const std::string& text) {
     return characters;
 }
 
+std::string Ellipsis() {
+#ifndef _WIN32
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return "\u2026";
+#endif
+    return "...";
+}
+
 }  // namespace
+
+int ColumnsOf(const std::string& text) {
+    int total = 0;
+    for (const Character& c : Characters(text))
+        total += c.columns;
+    return total;
+}
 
 std::string FitToColumns(const std::string& text, int columns) {
     const std::vector<Character> characters = Characters(text);
@@ -65,53 +80,60 @@ std::string FitToColumns(const std::string& text, int columns) {
         total += c.columns;
     if (total <= columns) return text;
 
-    const std::string ellipsis = "...";
-    const int room = columns - static_cast<int>(ellipsis.size());
+    const std::string ellipsis = Ellipsis();
+    const int room = columns - ColumnsOf(ellipsis);
     if (room < 0) return "";
-    // Keep characters from the end while they fit.
-    std::size_t keptBytes = 0;
-    int keptColumns = 0;
-    for (auto c = characters.rbegin(); c != characters.rend() && keptColumns + c->columns <= room; ++c) {
-        keptBytes += c->bytes;
-        keptColumns += c->columns;
+    // The end first, with the larger half of the room, then the start with what is left.
+    std::size_t endBytes = 0;
+    int endColumns = 0;
+    for (auto c = characters.rbegin(); c != characters.rend() && endColumns + c->columns <= room - room / 2;
+         ++c) {
+        endBytes += c->bytes;
+        endColumns += c->columns;
     }
-    return ellipsis + text.substr(text.size() - keptBytes);
+    std::size_t startBytes = 0;
+    int startColumns = 0;
+    for (auto c = characters.begin(); c != characters.end() && startColumns + c->columns <= room - endColumns;
+         ++c) {
+        startBytes += c->bytes;
+        startColumns += c->columns;
+    }
+    return text.substr(0, startBytes) + ellipsis + text.substr(text.size() - endBytes);
 }
 
-StandardErrorTerminal::StandardErrorTerminal() {
+TerminalTraits StandardErrorTraits() {
+    TerminalTraits traits;
 #ifdef _WIN32
     // A console, not merely a character device: _isatty is true for NUL as well.
     const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
-    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return;
-    traits_.isTerminal = true;
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(console, &info))
-        traits_.columns = info.srWindow.Right - info.srWindow.Left + 1;
-    traits_.understandsEscapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-    if (!traits_.understandsEscapes && SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-        traits_.understandsEscapes = true;
-        console_ = console;
-        originalMode_ = mode;
-        modeChanged_ = true;
-    }
+    if (console == INVALID_HANDLE_VALUE || console == nullptr || !GetConsoleMode(console, &mode))
+        return traits;
+    traits.isTerminal = true;
+    traits.understandsEscapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    traits.columnsNow = [console] {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (!GetConsoleScreenBufferInfo(console, &info)) return 80;
+        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+        return columns > 0 ? columns : 80;
+    };
 #else
-    if (!isatty(STDERR_FILENO)) return;
-    traits_.isTerminal = true;
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        traits_.columns = size.ws_col;
-    } else if (const char* columns = std::getenv("COLUMNS")) {
+    if (!isatty(STDERR_FILENO)) return traits;
+    traits.isTerminal = true;
+    int fallback = 80;
+    if (const char* columns = std::getenv("COLUMNS")) {
         const int value = std::atoi(columns);
-        if (value > 0) traits_.columns = value;
+        if (value > 0) fallback = value;
     }
+    traits.columnsNow = [fallback] {
+        winsize size{};
+        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            return static_cast<int>(size.ws_col);
+        return fallback;
+    };
 #endif
-}
-
-StandardErrorTerminal::~StandardErrorTerminal() {
-#ifdef _WIN32
-    if (modeChanged_) SetConsoleMode(static_cast<HANDLE>(console_), originalMode_);
-#endif
+    traits.columns = traits.columnsNow();
+    return traits;
 }
 
 ProgressLine::ProgressLine(std::FILE* stream, const TerminalTraits& traits, bool enabled)
@@ -120,6 +142,7 @@ ProgressLine::ProgressLine(std::FILE* stream, const TerminalTraits& traits, bool
 void ProgressLine::Show(std::size_t number, std::size_t total, const std::string& name) {
     if (!enabled_) return;
     Clear();
+    if (traits_.columnsNow) traits_.columns = traits_.columnsNow();
     const std::string prefix = "file " + std::to_string(number) + " of " + std::to_string(total) + ": ";
     // One column short of the width: the cursor then never reaches the last column.
     const int columns = traits_.columns - 1;
@@ -129,6 +152,7 @@ void ProgressLine::Show(std::size_t number, std::size_t total, const std::string
     std::fputs(line.c_str(), stream_);
     std::fflush(stream_);
     showing_ = true;
+    shownColumns_ = ColumnsOf(line);
 }
 
 void ProgressLine::Clear() {
@@ -136,8 +160,7 @@ void ProgressLine::Clear() {
     if (traits_.understandsEscapes) {
         std::fputs("\r\033[K", stream_);
     } else {
-        const int blanks = traits_.columns > 1 ? traits_.columns - 1 : 0;
-        std::fprintf(stream_, "\r%*s\r", blanks, "");
+        std::fprintf(stream_, "\r%*s\r", shownColumns_, "");
     }
     std::fflush(stream_);
     showing_ = false;

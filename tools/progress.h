@@ -5,35 +5,23 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 struct TerminalTraits {
     bool isTerminal = false;
     int columns = 80;
     bool understandsEscapes = true;  // "\033[K" clears the rest of the line
+    // When set, the width now: a terminal window can be resized while the program runs, and a
+    // line drawn for the old width would wrap in a narrower one.
+    std::function<int()> columnsNow = {};
 };
 
-// Standard error, for as long as this lives: natively a terminal's width from the terminal,
-// else from COLUMNS, else 80; on Windows a console's window width, and escapes only where the
-// console accepts virtual terminal processing, which is turned on here and off again at the end
-// (the console outlives the program, and the shell that owns it expects its own mode back).
-class StandardErrorTerminal {
-public:
-    StandardErrorTerminal();
-    StandardErrorTerminal(const StandardErrorTerminal&) = delete;
-    StandardErrorTerminal& operator=(const StandardErrorTerminal&) = delete;
-    ~StandardErrorTerminal();
-
-    const TerminalTraits& Traits() const { return traits_; }
-
-private:
-    TerminalTraits traits_;
-#ifdef _WIN32
-    void* console_ = nullptr;  // a HANDLE
-    unsigned long originalMode_ = 0;
-    bool modeChanged_ = false;
-#endif
-};
+// Standard error: natively a terminal's width from the terminal (asked again before every
+// line), else from COLUMNS, else 80; on Windows a console's window width, and escapes only where
+// the console already processes them (virtual terminal processing on): elsewhere, a Windows
+// console and Wine's among them, they would show as text, and the line is blanked with spaces.
+TerminalTraits StandardErrorTraits();
 
 class ProgressLine {
 public:
@@ -43,7 +31,8 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    // Replaces the line with "file number of total: name", the name cut at its start to fit.
+    // Replaces the line with "file number of total: name", the name cut in its middle to fit;
+    // name is shown as it is, so it must already be safe for a terminal (terminal_text.h).
     void Show(std::size_t number, std::size_t total, const std::string& name);
     // Removes the line, leaving the cursor at the start of an empty line; nothing if none shows.
     void Clear();
@@ -53,9 +42,16 @@ private:
     TerminalTraits traits_;
     bool enabled_;
     bool showing_ = false;
+    int shownColumns_ = 0;  // of the line now shown
 };
 
-// text shortened to at most columns terminal columns: whole as long as it fits, else "..." and
-// as much of its end as fits (a file's own name is at the end of a path). Characters are never
-// split: natively those of the locale's encoding, on Windows those of the system code page.
+// The columns text takes on a terminal: natively each character's wcwidth in the locale, and 2
+// for each sequence of bytes the locale cannot decode (in the "C" locale a UTF-8 name of
+// Japanese characters, which a UTF-8 terminal shows two columns wide); on Windows 2 for a
+// double-byte character of the system code page, else 1.
+int ColumnsOf(const std::string& text);
+
+// text shortened to at most columns terminal columns: whole as long as it fits, else its start,
+// an ellipsis ("\u2026" in a UTF-8 locale, else "...") and its end, the end given the larger half
+// (a file's own name and its extension are at the end of a path). Characters are never split.
 std::string FitToColumns(const std::string& text, int columns);

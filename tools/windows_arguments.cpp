@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "exact_code_page.h"
@@ -13,7 +14,39 @@
 namespace {
 
 bool IsPattern(const std::wstring& argument) {
-    return !argument.empty() && argument[0] != L'-' && argument.find_first_of(L"*?") != std::wstring::npos;
+    // "/?" asks for the help, as of any Windows program.
+    return !argument.empty() && argument[0] != L'-' && argument != L"/?" &&
+           argument.find_first_of(L"*?") != std::wstring::npos;
+}
+
+wchar_t Folded(wchar_t c) {
+    return static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
+        CharUpperW(reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(c)))));
+}
+
+// Whether name matches pattern, '*' any run of characters and '?' any one, ignoring case. The
+// system's own matching also tries each file's short 8.3 name, by which "*.bmp" takes
+// "longname.bmpx" (LONGNA~1.BMP): names are matched here again, by their long form only.
+bool Matches(std::wstring_view name, std::wstring_view pattern) {
+    if (pattern == L"*.*") pattern = L"*";  // as cmd.exe takes it: every name, with a dot or not
+    std::size_t n = 0, p = 0, starAt = std::wstring_view::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == L'?' || Folded(pattern[p]) == Folded(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == L'*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (starAt != std::wstring_view::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*')
+        ++p;
+    return p == pattern.size();
 }
 
 // Up to and with the last separator: "photos\\*.bmp" gives "photos\\", "C:*.bmp" gives "C:".
@@ -32,13 +65,15 @@ bool ListedBefore(const std::wstring& a, const std::wstring& b) {
 
 std::vector<std::wstring> MatchingFiles(const std::wstring& pattern) {
     std::vector<std::wstring> names;
+    const std::wstring_view namePattern = std::wstring_view(pattern).substr(FolderPart(pattern).size());
     WIN32_FIND_DATAW entry;
     HANDLE first = FindFirstFileW(pattern.c_str(), &entry);
     if (first == INVALID_HANDLE_VALUE) return names;
     const UniqueFind search(first);
     do {
         // Folders, "." and ".." among them, are not files to convert.
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && Matches(entry.cFileName, namePattern))
+            names.emplace_back(entry.cFileName);
     } while (FindNextFileW(search.get(), &entry));
     std::sort(names.begin(), names.end(), ListedBefore);
     return names;
@@ -68,6 +103,8 @@ std::vector<CommandArgument> ExpandArguments(const std::vector<std::wstring>& ar
             IsPattern(argument) ? MatchingFiles(argument) : std::vector<std::wstring>();
         if (names.empty()) {
             expanded.push_back(Converted(argument));
+            // Kept as typed, so that its line names it; but no file of that name is meant.
+            expanded.back().matchedNothing = IsPattern(argument);
             continue;
         }
         const std::wstring folder = FolderPart(argument);

@@ -16,6 +16,7 @@ std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine);
 
 // Every argument that holds '*' or '?' and is not an option (no leading '-') becomes the files
 // it matches, folders left out, each with the argument's folder part in front, in the order
-// dir shows them (ignoring case); an argument that matches no file is kept as it is. Then each
-// is converted to the system code page.
+// dir shows them (ignoring case), matched against the files' long names only; an argument that
+// matches no file is kept as it is, marked matchedNothing. Then each is converted to the system
+// code page. "/?" is no pattern: it asks for the help.
 std::vector<CommandArgument> ExpandArguments(const std::vector<std::wstring>& arguments);

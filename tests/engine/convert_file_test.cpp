@@ -222,6 +222,7 @@ TEST(ConvertFileTo, SaysWhyAFileIsRefused) {
         {ConversionFailure::WriteFailed, 0, ENOSPC, "writing the output failed: No space left on device"},
         {ConversionFailure::WriteFailed, 0, 0, "writing the output failed"},
         {ConversionFailure::ReadError, 0, 0, "read error: the file changed while it was read"},
+        {ConversionFailure::OutOfMemory, 0, 0, "out of memory"},
     };
     for (const Phrase& p : phrases) {
         ConversionOutcome outcome;

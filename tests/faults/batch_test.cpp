@@ -172,7 +172,7 @@ TEST(FaultBatch, AThousandMixedFilesThroughRastrelConvert) {
     std::vector<std::string> expectedLines;
     for (std::size_t i = 0; i < batch.failed.size(); ++i)
         expectedLines.push_back("rastrel-convert: " + batch.failed[i] + ": " + batch.reasons[i]);
-    expectedLines.push_back("converted 400 of 1000 files");
+    expectedLines.push_back("rastrel-convert: converted 400 of 1000 files");
     EXPECT_EQ(Lines(tools.File("errors.txt")), expectedLines);
     EXPECT_TRUE(Contents(dir.Path()) == batch.expected)
         << "the folder holds other files or bytes than it should";

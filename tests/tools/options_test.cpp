@@ -46,7 +46,9 @@ TEST(Options, EveryWayOfWritingAnOption) {
         {{"-t", "0", "a.bmp"}, 2, 0, kDefaultJobs, false, "", {"a.bmp"}},
         {{"-t255", "--threshold=07", "a.bmp"}, 2, 7, kDefaultJobs, false, "", {"a.bmp"}},  // the last counts
         {{"-j", "1", "a.bmp"}, 2, 128, 1, false, "", {"a.bmp"}},
-        {{"--jobs=1024", "a.bmp"}, 2, 128, 1024, false, "", {"a.bmp"}},
+        {{"--jobs=64", "a.bmp"}, 2, 128, 64, false, "", {"a.bmp"}},
+        {{"--jobs=65", "a.bmp"}, 2, 128, kMaxJobs, false, "", {"a.bmp"}},  // more counts as the most
+        {{"-j", "99999999999999999999", "a.bmp"}, 2, 128, kMaxJobs, false, "", {"a.bmp"}},
         {{"-q", "a.bmp"}, 2, 128, kDefaultJobs, true, "", {"a.bmp"}},
         {{"--quiet", "a.bmp"}, 2, 128, kDefaultJobs, true, "", {"a.bmp"}},
         {{"-qj4", "-qf1", "a.bmp"}, 1, 128, 4, true, "", {"a.bmp"}},  // a flag, then a value glued on
@@ -76,6 +78,15 @@ TEST(Options, EveryWayOfWritingAnOption) {
 TEST(Options, HelpAndVersionWinOverTheRest) {
     EXPECT_EQ(ParseCommand(Exact({"a.bmp", "--help"}), 1).kind, CommandKind::ShowHelp);
     EXPECT_EQ(ParseCommand(Exact({"--he"}), 1).kind, CommandKind::ShowHelp);
+    EXPECT_EQ(ParseCommand(Exact({"-h"}), 1).kind, CommandKind::ShowHelp);
+    EXPECT_EQ(ParseCommand(Exact({"-qh", "-f", "P9"}), 1).kind, CommandKind::ShowHelp);
+#ifdef _WIN32
+    // As Windows programs take it; natively "/?" is a name like any other.
+    EXPECT_EQ(ParseCommand(Exact({"/?"}), 1).kind, CommandKind::ShowHelp);
+    EXPECT_EQ(ParseCommand(Exact({"--", "/?"}), 1).kind, CommandKind::Convert);
+#else
+    EXPECT_EQ(ParseCommand(Exact({"/?"}), 1).kind, CommandKind::Convert);
+#endif
     EXPECT_EQ(ParseCommand(Exact({"-q", "--version", "-f", "P9"}), 1).kind, CommandKind::ShowVersion);
 }
 
@@ -96,7 +107,7 @@ TEST(Options, UsageErrorsNameTheirCause) {
         {{"-t", "99999999999999999999", "a.bmp"}, "99999999999999999999"},
         {{"-j0", "a.bmp"}, "'0'"},
         {{"-j4f1", "a.bmp"}, "'4f1'"},  // a value is all the rest of its argument
-        {{"--jobs=1025", "a.bmp"}, "1025"},
+        {{"-j", "-4", "a.bmp"}, "'-4'"},
         {{"--quiet=1", "a.bmp"}, "--quiet"},
         {{"a.bmp", "-t"}, "-t"},
         {{"a.bmp", "--output-dir"}, "--output-dir"},
@@ -126,6 +137,30 @@ TEST(Options, InexactNamesKeepTheirMark) {
 
     EXPECT_EQ(ParseCommand({{"-o", true}, {"d?r", false}, {"a.bmp", true}}, 1).kind, CommandKind::UsageError);
     EXPECT_EQ(ParseCommand({{"--output-dir=d?r", false}, {"a.bmp", true}}, 1).kind, CommandKind::UsageError);
+}
+
+// -t is remembered as given, so that the program can say when the variant does not use it.
+TEST(Options, ThresholdKnowsWhetherItWasGiven) {
+    EXPECT_FALSE(ParseCommand(Exact({"a.bmp"}), 1).options.thresholdGiven);
+    EXPECT_TRUE(ParseCommand(Exact({"-t128", "a.bmp"}), 1).options.thresholdGiven);
+    EXPECT_TRUE(UsesThreshold(1));
+    EXPECT_TRUE(UsesThreshold(4));
+    for (const int format : {2, 3, 5, 6})
+        EXPECT_FALSE(UsesThreshold(format)) << format;
+}
+
+// Every line of --help fits an 80-column terminal without wrapping, and the help names the cap
+// on -j.
+TEST(Options, UsageFitsEightyColumns) {
+    const std::string usage = UsageText();
+    ASSERT_FALSE(usage.empty());
+    EXPECT_EQ(usage.back(), '\n');
+    std::size_t start = 0, lines = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+        EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+    EXPECT_GT(lines, 10u);
+    EXPECT_NE(usage.find("at most " + std::to_string(kMaxJobs)), std::string::npos);
+    EXPECT_NE(usage.find("-h, --help"), std::string::npos);
 }
 
 }  // namespace

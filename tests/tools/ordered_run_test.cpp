@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,49 @@ TEST(OrderedRun, ReportsComeInOrderWhateverFinishesFirst) {
             EXPECT_TRUE(sideBySide) << "the files did not convert side by side";
             EXPECT_GT(threads.size(), 1u);
             EXPECT_EQ(threads.count(caller), 0u);
+        }
+    }
+}
+
+// A system that gives fewer threads than asked (none at all, or two of eight): the run goes on
+// with what it has, every file converted once and reported in order.
+TEST(OrderedRun, ThreadsThatCannotStartLeaveTheRunToTheOthers) {
+    for (const unsigned granted : {0u, 1u, 2u}) {
+        SCOPED_TRACE(std::to_string(granted) + " threads granted of 8");
+        constexpr std::size_t kCount = 40;
+        std::vector<std::atomic<int>> conversions(kCount);
+        std::mutex threadsMutex;
+        std::set<std::thread::id> threads;
+        std::vector<std::size_t> delivered;
+        unsigned asked = 0;
+
+        OrderedRun run;
+        run.convert = [&](std::size_t index) {
+            ++conversions[index];
+            const std::lock_guard<std::mutex> lock(threadsMutex);
+            threads.insert(std::this_thread::get_id());
+            return FileReport{true, {}};
+        };
+        run.waiting = [](std::size_t) {};
+        run.deliver = [&](std::size_t index, const FileReport&) { delivered.push_back(index); };
+        run.startThread = [&](std::function<void()> work) {
+            if (asked++ >= granted)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::jthread(std::move(work));
+        };
+        RunInOrder(kCount, 8, run);
+
+        std::vector<std::size_t> expected(kCount);
+        for (std::size_t i = 0; i < kCount; ++i)
+            expected[i] = i;
+        EXPECT_EQ(delivered, expected);
+        for (std::size_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(conversions[i], 1) << i;
+        EXPECT_EQ(asked, granted + 1);  // it stops asking at the first refusal
+        const std::size_t expectedThreads = granted == 0 ? 1 : granted;
+        EXPECT_LE(threads.size(), expectedThreads);
+        if (granted == 0) {
+            EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
         }
     }
 }

@@ -38,16 +38,25 @@ TEST(ProgressLine, FitsTheNameIntoTheColumnsLeft) {
     const FitCase kCases[] = {
         {"photo.bmp", 9, "photo.bmp"},
         {"photo.bmp", 20, "photo.bmp"},
-        {"pictures/photo.bmp", 12, "...photo.bmp"},
+        // Cut in the middle, the end given the larger half: names that differ only in their
+        // ends stay apart.
+        {"pictures/photo.bmp", 12, "pict...o.bmp"},
+        {"pictures/photo-0001.bmp", 16, "pictur...001.bmp"},
+        {"pictures/photo-0002.bmp", 16, "pictur...002.bmp"},
+        {"pictures/photo.bmp", 4, "...p"},
         {"pictures/photo.bmp", 3, "..."},
         {"pictures/photo.bmp", 2, ""},
 #ifdef _WIN32
         // Code page 932: 0x95 0x5C is one character two columns wide.
-        {"\x95\x5C\x95\x5C\x95\x5C", 5, "...\x95\x5C"},
+        {"\x95\x5C\x95\x5C\x95\x5C\x95\x5C", 7, "\x95\x5C...\x95\x5C"},
+        {"\x95\x5C\x95\x5C\x95\x5C", 5, "\x95\x5C..."},
         {"\x95\x5C\x95\x5C\x95\x5C", 4, "..."},
 #else
-        // Whatever the locale, a UTF-8 sequence is not cut.
-        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", 4, "...\xC3\xA4"},
+        // In the "C" locale of the tests a UTF-8 sequence is no character: it is not cut, and it
+        // counts as two columns, as a UTF-8 terminal shows a Japanese character.
+        {"\xE5\x86\x99\xE7\x9C\x9F.bmp", 8, "\xE5\x86\x99\xE7\x9C\x9F.bmp"},
+        {"\xE5\x86\x99\xE7\x9C\x9F.bmp", 7, "\xE5\x86\x99...mp"},
+        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", 5, "\xC3\xA4..."},
 #endif
     };
     for (const FitCase& c : kCases) {
@@ -65,7 +74,7 @@ TEST(ProgressLine, NeverReachesTheLastColumnAndClearsItself) {
             line.Show(3, 10, name);
             line.Clear();
         });
-        const std::string shown = "file 3 of 10: ...ong-name.bmp";  // 29 columns of 30
+        const std::string shown = "file 3 of 10: a-rath...me.bmp";  // 29 columns of 30
         const std::string cleared = escapes ? "\r\033[K" : "\r" + std::string(29, ' ') + "\r";
         EXPECT_EQ(drawn, shown + cleared);
     }
@@ -80,6 +89,22 @@ TEST(ProgressLine, DrawsNothingWhenDisabledOrNoTerminal) {
     EXPECT_EQ(Drawn(TerminalTraits{false, 80, true}, true, showAndClear), "");
     // Nothing to clear when nothing shows.
     EXPECT_EQ(Drawn(TerminalTraits{true, 80, true}, true, [](ProgressLine& line) { line.Clear(); }), "");
+}
+
+// A terminal narrowed while the run goes on: each line is fitted to the width of its moment.
+TEST(ProgressLine, FollowsTheTerminalsWidth) {
+    int width = 40;
+    TerminalTraits traits{true, 40, true};
+    traits.columnsNow = [&width] { return width; };
+    const std::string name = "a-long-folder-name/and-a-long-file-name.bmp";
+    const std::string drawn = Drawn(traits, true, [&](ProgressLine& line) {
+        line.Show(1, 2, name);
+        width = 20;
+        line.Show(2, 2, name);
+    });
+    const std::string first = "file 1 of 2: a-long-fold...ile-name.bmp";  // 39 of 40
+    const std::string second = "file 2 of 2: a...mp";                     // 19 of 20
+    EXPECT_EQ(drawn, first + "\r\033[K" + second);
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ Result RunConvert(const TempDir& folder, const std::vector<std::string>& argumen
 }
 
 std::string Summary(int converted, int files) {
-    return "converted " + std::to_string(converted) + " of " + std::to_string(files) + " files";
+    return "rastrel-convert: converted " + std::to_string(converted) + " of " + std::to_string(files) +
+           (files == 1 ? " file" : " files");
 }
 
 std::string SystemText(int error) {
@@ -106,13 +107,7 @@ std::vector<CompanionCase> Cases() {
     // bits refuse the ordinary user.
     const int unwritableError = geteuid() == 0 ? EPERM : EACCES;
     return {
-        {"a bitmap converts beside itself",
-         {{"a.bmp", picture}},
-         {},
-         {"a.bmp"},
-         0,
-         {Summary(1, 1)},
-         {{"a.pgm", "a.bmp"}}},
+        {"a bitmap converts beside itself", {{"a.bmp", picture}}, {}, {"a.bmp"}, 0, {}, {{"a.pgm", "a.bmp"}}},
         {"a missing file",
          {},
          {},
@@ -177,15 +172,14 @@ std::vector<CompanionCase> Cases() {
          {},
          {"cut.bmp"},
          0,
-         {"rastrel-convert: cut.bmp: warning: the file ends early: 1 of 3 rows supplied whole",
-          Summary(1, 1)},
+         {"rastrel-convert: cut.bmp: warning: the file ends early: 1 of 3 rows supplied whole"},
          {{"cut.pgm", "cut.bmp"}}},
         {"-q silences the warning",
          {{"cut.bmp", EndsAfterOneOfThreeRows()}},
          {},
          {"-q", "cut.bmp"},
          0,
-         {Summary(1, 1)},
+         {},
          {{"cut.pgm", "cut.bmp"}}},
         {"--quiet never silences a failure",
          {{"a.bmp", picture}},
@@ -206,7 +200,7 @@ std::vector<CompanionCase> Cases() {
          {"out"},
          {"--output-dir=out/", "a.bmp"},
          0,
-         {Summary(1, 1)},
+         {},
          {{"out/a.pgm", "a.bmp"}}},
         {"two files giving one output: the later is refused",
          {{"scan1", picture}, {"scan2", picture}},
@@ -216,14 +210,58 @@ std::vector<CompanionCase> Cases() {
          {"rastrel-convert: scan2: the output would be written twice: also the output of scan1",
           Summary(1, 2)},
          {{"scpgm", "scan1"}}},
-        {"one output through two spellings of its folder",
+        {"one file named twice converts once, silently",
+         {{"a.bmp", picture}},
+         {},
+         {"a.bmp", "a.bmp"},
+         0,
+         {},
+         {{"a.pgm", "a.bmp"}}},
+        {"one file through two spellings of its folder is one file too",
          {{"a.bmp", picture}},
          {},
          {"./a.bmp", "a.bmp"},
-         1,
-         {"rastrel-convert: a.bmp: the output would be written twice: also the output of ./a.bmp",
-          Summary(1, 2)},
+         0,
+         {},
          {{"a.pgm", "./a.bmp"}}},
+        {"a folder too short for an output name is first a folder",
+         {},
+         {"ab"},
+         {"ab"},
+         1,
+         {"rastrel-convert: ab: is a folder", Summary(0, 1)}},
+        {"two files converted say so",
+         {{"a.bmp", picture}, {"b.bmp", picture}},
+         {},
+         {"a.bmp", "b.bmp"},
+         0,
+         {Summary(2, 2)},
+         {{"a.pgm", "a.bmp"}, {"b.pgm", "b.bmp"}}},
+        {"-q: nothing at all when all converted",
+         {{"a.bmp", picture}, {"cut.bmp", EndsAfterOneOfThreeRows()}},
+         {},
+         {"-q", "a.bmp", "cut.bmp"},
+         0,
+         {},
+         {{"a.pgm", "a.bmp"}, {"cut.pgm", "cut.bmp"}}},
+        {"-t with a variant that does not use it warns",
+         {{"a.bmp", picture}},
+         {},
+         {"-t", "50", "a.bmp"},
+         0,
+         {"rastrel-convert: warning: -t is used only by P1 and P4, not by P2"},
+         {{"a.pgm", "a.bmp"}},
+         2,
+         50},
+        {"-t with -q says nothing",
+         {{"a.bmp", picture}},
+         {},
+         {"-qt", "50", "-f6", "a.bmp"},
+         0,
+         {},
+         {{"a.ppm", "a.bmp"}},
+         6,
+         50},
         {"an output that is another input of the run: neither is replaced",
          {{"x.bmp", picture}, {"x.pgm", picture}},
          {},
@@ -244,7 +282,7 @@ std::vector<CompanionCase> Cases() {
          {},
          {"-f", "P5", "-t", "0", "a.bmp"},
          0,
-         {Summary(1, 1)},
+         {"rastrel-convert: warning: -t is used only by P1 and P4, not by P5"},
          {{"a.pgm", "a.bmp"}},
          5,
          0},
@@ -253,7 +291,7 @@ std::vector<CompanionCase> Cases() {
          {},
          {"-fp4", "-t200", "a.bmp"},
          0,
-         {Summary(1, 1)},
+         {},
          {{"a.pbm", "a.bmp"}},
          4,
          200},
@@ -262,7 +300,7 @@ std::vector<CompanionCase> Cases() {
          {},
          {"a.bmp", "--format", "6", "--threshold=7"},
          0,
-         {Summary(1, 1)},
+         {"rastrel-convert: warning: -t is used only by P1 and P4, not by P6"},
          {{"a.ppm", "a.bmp"}},
          6,
          7},
@@ -271,16 +309,10 @@ std::vector<CompanionCase> Cases() {
          {},
          {"-qf1", "-j2", "--jobs=3", "a.bmp"},
          0,
-         {Summary(1, 1)},
+         {},
          {{"a.pbm", "a.bmp"}},
          1},
-        {"-- ends the options",
-         {{"-f.bmp", picture}},
-         {},
-         {"--", "-f.bmp"},
-         0,
-         {Summary(1, 1)},
-         {{"-f.pgm", "-f.bmp"}}},
+        {"-- ends the options", {{"-f.bmp", picture}}, {}, {"--", "-f.bmp"}, 0, {}, {{"-f.pgm", "-f.bmp"}}},
     };
 }
 
@@ -343,6 +375,7 @@ TEST(RastrelConvert, UsageErrorsExitWithTwoAndConvertNothing) {
         {"-o", "out", "-"},
         {"-o", "nowhere", "a.bmp"},
         {"-o", "a.bmp", "a.bmp"},  // a file, not a folder
+        {"-j", "-1", "a.bmp"},
     };
     for (const std::vector<std::string>& arguments : kUsageErrors) {
         std::string shown;
@@ -358,6 +391,12 @@ TEST(RastrelConvert, UsageErrorsExitWithTwoAndConvertNothing) {
         EXPECT_EQ(result.run.status, 2);
         const std::vector<std::string> lines = Lines(result.errors);
         ASSERT_EQ(lines.size(), 2u) << result.errors;
+        if (arguments.size() == 3 && arguments[0] == "-o" && arguments[2] != "-") {
+            // Which of the two is wrong with the folder.
+            EXPECT_EQ(lines[0], arguments[1] == "a.bmp" ? "rastrel-convert: a.bmp is not a folder (for -o)"
+                                                        : "rastrel-convert: there is no folder named " +
+                                                              arguments[1] + " (for -o)");
+        }
         EXPECT_EQ(lines[0].rfind("rastrel-convert: ", 0), 0u) << lines[0];
         EXPECT_EQ(lines[1], kHint);
         EXPECT_TRUE(TakeSnapshot(folder.Path()) == before);
@@ -426,7 +465,7 @@ TEST(RastrelConvert, StandardInputGivesTheFileConversionsBytes) {
         ASSERT_TRUE(piped.exited);
         EXPECT_EQ(piped.status, 0);
         EXPECT_EQ(ReadBytes(files.output), converted);
-        EXPECT_EQ(Text(ReadBytes(files.errors)), Summary(1, 1) + "\n");
+        EXPECT_EQ(Text(ReadBytes(files.errors)), "");  // a filter says nothing when it works
     }
 }
 
@@ -472,7 +511,30 @@ TEST(RastrelConvert, FourJobsGiveWhatOneJobGives) {
     EXPECT_EQ(resultFour.errors, resultOne.errors);
     EXPECT_TRUE(TakeSnapshot(four.Path()) == TakeSnapshot(one.Path()));
     // Not an empty agreement: the good ones converted.
-    EXPECT_EQ(Lines(resultOne.errors).back(), Summary(good, static_cast<int>(arguments.size()) - 2));
+    // Each "./" duplicate is the file itself, converted once.
+    EXPECT_EQ(Lines(resultOne.errors).back(), Summary(good, 120));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A piped bitmap is held whole. One within the size limit that the system has no memory for is
+// "out of memory", not "too big": the limit is the file's, the memory the machine's. (The
+// sanitizers reserve terabytes of shadow memory, which an address-space limit forbids.)
+TEST(RastrelConvert, APicturePipedInWithoutMemoryForItIsOutOfMemory) {
+    BmpSpec spec;
+    spec.width = 10000;
+    spec.height = 10000;  // 100 M pixels, 1.2 GB held whole: within the limit
+    spec.rows = {std::vector<std::uint8_t>(30000, 0x80)};
+    TempDir folder, inputs;
+    const std::string bitmap = inputs.Write("big.bmp", BuildBmp(spec));
+    ProgramFiles files;
+    files.errors = inputs.File("errors.txt");
+    const ProgramRun run = RunProgram(
+        {"/bin/sh", "-c", "ulimit -v 400000 && cat '" + bitmap + "' | '" RASTREL_CONVERT_PATH "' -"}, files);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(Text(ReadBytes(files.errors))),
+              (std::vector<std::string>{"rastrel-convert: -: out of memory", Summary(0, 1)}));
+}
+#endif
 
 }  // namespace

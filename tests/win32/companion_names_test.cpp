@@ -90,7 +90,7 @@ TEST(CompanionNames, NamesTheCodePageCannotHoldAreRefusedAndTheDecoyIsLeftAlone)
     const std::vector<std::string> expected = {
         "rastrel-convert: caf?.bmp: name cannot be written in the system code page",
         "rastrel-convert: ??.bmp: name cannot be written in the system code page",
-        "converted 0 of 2 files",
+        "rastrel-convert: converted 0 of 2 files",
     };
     EXPECT_EQ(run.errors, expected);
     EXPECT_TRUE(Contents(folder) == before) << "a file was written or changed";
@@ -108,7 +108,7 @@ TEST(CompanionNames, PatternsBecomeTheFilesTheyMatch) {
     // The matches in the order a user sees them listed; café.bmp among them, refused.
     const std::vector<std::string> expected = {
         "rastrel-convert: caf?.bmp: name cannot be written in the system code page",
-        "converted 2 of 3 files",
+        "rastrel-convert: converted 2 of 3 files",
     };
     EXPECT_EQ(run.errors, expected);
     EXPECT_EQ(ReadBytes(folder.WideFile(L"a.pgm")),
@@ -117,6 +117,35 @@ TEST(CompanionNames, PatternsBecomeTheFilesTheyMatch) {
     // Outside the check: the check's text is a narrow string, which é cannot be in.
     const bool accentedConverted = Exists(folder.WideFile(L"café.pgm"));
     EXPECT_FALSE(accentedConverted);
+}
+
+// The system matches patterns against the 8.3 short names too, where longname.bmpx is
+// LONGNA~1.BMP: only long names count. A pattern without a match fails with its own reason, and
+// a name with control characters (which Windows refuses as a file name) is escaped in its line.
+TEST(CompanionNames, WildcardsMatchLongNamesOnlyAndAnUnmatchedPatternFails) {
+    TempDir folder;
+    WriteBytes(folder.WideFile(L"a.bmp"), Bitmap(10));
+    WriteBytes(folder.WideFile(L"longname.bmpx"), Bitmap(20));
+
+    const CompanionRun run = RunCompanion(folder, L"-f P5 *.bmp nothing*.png \"bad\x1b[2J.bmp\"");
+
+    EXPECT_EQ(run.status, 1u);
+    const std::vector<std::string> expected = {
+        "rastrel-convert: nothing*.png: no file matches",
+        "rastrel-convert: bad\\x1b[2J.bmp: cannot open: Invalid argument",
+        "rastrel-convert: converted 1 of 3 files",
+    };
+    EXPECT_EQ(run.errors, expected);
+    EXPECT_TRUE(Exists(folder.WideFile(L"a.pgm")));
+    EXPECT_EQ(folder.WideNames().size(), 3u);  // the two bitmaps and a.pgm
+}
+
+TEST(CompanionNames, SlashQuestionMarkShowsTheHelp) {
+    TempDir folder;
+    const CompanionRun run = RunCompanion(folder, L"/?");
+    EXPECT_EQ(run.status, 0u);
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors[0].rfind("usage: rastrel-convert ", 0), 0u) << run.errors[0];
 }
 
 }  // namespace

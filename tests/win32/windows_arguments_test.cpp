@@ -9,11 +9,12 @@
 
 // Found by the comparison of vectors and by GoogleTest's printer through the argument's type.
 bool operator==(const CommandArgument& a, const CommandArgument& b) {
-    return a.bytes == b.bytes && a.exact == b.exact;
+    return a.bytes == b.bytes && a.exact == b.exact && a.matchedNothing == b.matchedNothing;
 }
 
 void PrintTo(const CommandArgument& argument, std::ostream* out) {
-    *out << ::testing::PrintToString(argument.bytes) << (argument.exact ? "" : " (not exact)");
+    *out << ::testing::PrintToString(argument.bytes) << (argument.exact ? "" : " (not exact)")
+         << (argument.matchedNothing ? " (matched nothing)" : "");
 }
 
 namespace {
@@ -37,8 +38,8 @@ TEST(SplitCommandLine, LeavesOutTheProgramsName) {
 class ExpandArgumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const wchar_t* name :
-             {L"a1.bmp", L"ab.bmp", L"B.bmp", L"a2.bmp", L"Zeta.BMP", L"c.txt", L"éclair.bmp", L"日本.bmp"})
+        for (const wchar_t* name : {L"a1.bmp", L"ab.bmp", L"B.bmp", L"a2.bmp", L"Zeta.BMP", L"c.txt",
+                                    L"éclair.bmp", L"日本.bmp", L"longname.bmpx"})
             WriteBytes(folder.WideFile(name), {'B', 'M'});
         // Folders that the patterns match too: they are no files to convert.
         CreateDirectoryW(folder.WideFile(L"dir.bmp").c_str(), nullptr);
@@ -75,8 +76,14 @@ TEST_F(ExpandArgumentsTest, PatternsBecomeTheFilesTheyMatch) {
         {"options and plain names are kept, in place",
          {L"-f", L"P4", at + L"*.txt", L"-t*", L"my photo.bmp"},
          {{"-f", true}, {"P4", true}, In("c.txt"), {"-t*", true}, {"my photo.bmp", true}}},
-        {"no match is kept as typed", {at + L"*.png"}, {In("*.png")}},
-        {"a folder is no match", {at + L"dir.o*"}, {In("dir.o*")}},
+        {"no match is kept as typed, marked", {at + L"*.png"}, {{folder.File("*.png"), true, true}}},
+        {"a folder is no match", {at + L"dir.o*"}, {{folder.File("dir.o*"), true, true}}},
+        {"a short 8.3 name is no match", {at + L"long*.bmp"}, {{folder.File("long*.bmp"), true, true}}},
+        {"*.* is every file",
+         {at + L"*.*"},
+         {In("a1.bmp"), In("a2.bmp"), In("ab.bmp"), In("B.bmp"), In("c.txt"), In("longname.bmpx"),
+          In("Zeta.BMP"), In("?clair.bmp", false), In("日本.bmp")}},
+        {"/? is the help, not a pattern", {L"/?"}, {{"/?", true}}},
         {"a pattern that the code page cannot hold", {at + L"é*"}, {In("?clair.bmp", false)}},
         {"plain names the code page cannot hold",
          {L"café.bmp", L"日本.bmp"},
