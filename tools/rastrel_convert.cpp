@@ -13,6 +13,7 @@
 #include "command_arguments.h"
 #include "conversion_plan.h"
 #include "convert_file.h"
+#include "interruption.h"
 #include "options.h"
 #include "output_names.h"
 #include "progress.h"
@@ -53,6 +54,7 @@ int ConvertStandardStreams(const ConvertOptions& options) {
 }
 
 int ConvertFiles(const ConvertOptions& options) {
+    RemoveUnfinishedOutputsWhenStopped();
     const std::vector<PlannedFile> plan = PlanConversions(options);
     const StandardErrorTerminal terminal;
     ProgressLine progress(stderr, terminal.Traits(), !options.quiet);

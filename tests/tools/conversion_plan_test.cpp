@@ -64,7 +64,7 @@ TEST(ConversionPlan, RefusedBeforeConverting) {
     const std::vector<std::string> kRefusals = {
         "",
         "the output would be written twice: also the output of scan1",
-        "the name is too short to give an output name",
+        "the name is too short to take the suffix",
         "",
         "the output would be written twice: also the output of a.bmp",
         "the output would be written twice: also the output of a.bmp",
