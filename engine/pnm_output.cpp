@@ -67,11 +67,11 @@ void PnmOutput::Flush() {
         if (written != used_) {
             // A write that stops short does not always say why (Wine's C library gives EINVAL
             // when the disk fills up); a second one, of the rest, does. The output is lost
-            // either way.
+            // either way. A lent stream is left alone: its reader would get the bytes.
             const int first = errno;
             errno = 0;
             const bool secondFailed =
-                std::fwrite(buffer_.get() + written, 1, used_ - written, file_) != used_ - written;
+                owned_ && std::fwrite(buffer_.get() + written, 1, used_ - written, file_) != used_ - written;
             if (!secondFailed || errno == 0) errno = first;
             Fail();
         }

@@ -34,19 +34,22 @@ std::FILE* CreateUnfinishedOutput(const std::string& final, const NameFacts& rep
     return file;
 }
 
+// The rename and the removal run outside the lock: a rename that replaces a big file frees its
+// blocks on the way, which would hold up every other job's output. A stop that comes in the
+// middle is safe either way: the file is in place and stays, or it is gone and the rename fails.
 int PutUnfinishedOutputInPlace(const std::string& temporary, const std::string& final) {
-    Registry& registry = TheRegistry();
-    const std::lock_guard<std::mutex> held(registry.lock);
     const int error = MoveIntoPlace(temporary, final);
     if (error != 0) RemoveFileName(temporary);
+    Registry& registry = TheRegistry();
+    const std::lock_guard<std::mutex> held(registry.lock);
     Forget(registry, temporary);
     return error;
 }
 
 void DiscardUnfinishedOutput(const std::string& temporary) {
+    RemoveFileName(temporary);
     Registry& registry = TheRegistry();
     const std::lock_guard<std::mutex> held(registry.lock);
-    RemoveFileName(temporary);
     Forget(registry, temporary);
 }
 
