@@ -197,8 +197,9 @@ std::FILE* CreateFileBeside(const std::string& final, const NameFacts& replaced,
             error = ENOENT;
             break;
         }
-        HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared for deletion: a stop (Ctrl+C) removes it while a job still has it open.
+        HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             error = ErrnoOf(GetLastError());
             if (error == EEXIST) continue;
