@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -568,6 +569,50 @@ TEST(RastrelConvert, StoppedMidConversionLeavesTheOldOutputAndNoUnfinishedOne) {
         }
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"big.bmp", "big.ppm", "small.bmp", "small.ppm"}));
     }
+}
+
+// Two runs at once on one folder, in two variants with one suffix: each output is whole, the one
+// or the other, never a mixture or a fragment.
+TEST(RastrelConvert, TwoRunsAtOnceLeaveEveryOutputWhole) {
+    TempDir folder, streams;
+    BmpSpec spec;  // 600 x 600: the ASCII output takes two of the writer's buffers
+    spec.width = spec.height = 600;
+    spec.rows.assign(600, std::vector<std::uint8_t>(1800, 0x55));
+    const Bytes_ bitmap = BuildBmp(spec);
+    const auto name = [](int i, const char* suffix) {
+        char text[32];
+        std::snprintf(text, sizeof text, "f%d%s", i, suffix);
+        return std::string(text);
+    };
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(folder.Write(name(i, ".bmp"), bitmap));
+    std::vector<pid_t> runs;
+    for (const char* format : {"P2", "P5"}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!freopen(streams.File(format).c_str(), "w", stderr)) _exit(120);
+            std::vector<const char*> argv = {RASTREL_CONVERT_PATH, "-q", "-j", "2", "-f", format};
+            for (const std::string& file : files)
+                argv.push_back(file.c_str());
+            argv.push_back(nullptr);
+            execv(RASTREL_CONVERT_PATH, const_cast<char**>(argv.data()));
+            _exit(121);
+        }
+        ASSERT_GT(child, 0);
+        runs.push_back(child);
+    }
+    for (const pid_t run : runs) {
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const Bytes_ ascii = EngineOutput(bitmap, 2, 128), binary = EngineOutput(bitmap, 5, 128);
+    for (int i = 0; i < 40; ++i) {
+        const Bytes_ output = ReadBytes(folder.File(name(i, ".pgm")));
+        EXPECT_TRUE(output == ascii || output == binary) << name(i, ".pgm") << " is neither output";
+    }
+    EXPECT_EQ(folder.Names().size(), 80u);
 }
 
 // Another name of one of the run's inputs (a hard link) at an output's name is that input.
