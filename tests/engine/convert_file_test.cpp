@@ -207,6 +207,28 @@ TEST(ConvertFile, ALinkAtTheOutputNameIsReplacedAsAName) {
 #endif
 }
 
+// The unfinished output's name is some 30 bytes longer than the output's: a path at the
+// longest a dropped file has (259 bytes on Windows) still converts, and so does a file name
+// near the longest a Linux folder takes, by a shorter unfinished name.
+TEST(ConvertFile, TheLongestNamesStillConvert) {
+    TempDir dir;
+    const std::size_t folderLength = dir.File("").size();
+    std::vector<std::size_t> nameLengths = {259 - folderLength};
+#ifndef _WIN32
+    nameLengths.push_back(255);
+#endif
+    for (const std::size_t length : nameLengths) {
+        SCOPED_TRACE(length);
+        ASSERT_GT(length, 10u);
+        const std::string input = dir.Write(std::string(length - 4, 'x') + ".bmp", SampleBitmap());
+        ASSERT_EQ(Convert(input, AsciiPgm), 1);
+        EXPECT_EQ(ReadBytes(OutputPathFor(input.c_str(), AsciiPgm)), ConvertedBytes(AsciiPgm, 128));
+        EXPECT_EQ(dir.Names().size(), 2u);
+        std::filesystem::remove(input);
+        std::filesystem::remove(OutputPathFor(input.c_str(), AsciiPgm));
+    }
+}
+
 // A conversion that fails after its output was begun leaves the old output as it was.
 TEST(ConvertFileTo, AFullDiskSaysSoAndLeavesTheOldOutput) {
     TempDir dir;
