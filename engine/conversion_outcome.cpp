@@ -37,7 +37,7 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
         case ConversionFailure::None:
             return std::string();
         case ConversionFailure::NoOutputName:
-            return "the name is too short to give an output name";
+            return "the name is too short to take the suffix";
         case ConversionFailure::CannotOpenInput:
             return "cannot open: " + SystemText(outcome.systemError);
         case ConversionFailure::InputIsFolder:
@@ -74,6 +74,10 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
                    (outcome.systemError != 0 ? ": " + SystemText(outcome.systemError) : std::string());
         case ConversionFailure::OutOfMemory:
             return "out of memory";
+        case ConversionFailure::InputNotPlainFile:
+            return "is not a plain file";
+        case ConversionFailure::OutputNotPlainFile:
+            return "the output's name is not a plain file";
     }
     return "unknown failure";
 }

@@ -7,7 +7,7 @@
 // Why a conversion failed; None when it succeeded.
 enum class ConversionFailure {
     None,
-    NoOutputName,         // the input's name is shorter than the three bytes it replaces
+    NoOutputName,         // the file's own name is shorter than the three bytes it replaces
     CannotOpenInput,      // systemError says why
     InputIsFolder,        // the name is a folder, not a file
     EndsInsideHeaders,    // the file ends before its headers, palette or pixel offset do
@@ -25,6 +25,8 @@ enum class ConversionFailure {
     CannotCreateOutput,   // systemError says why
     WriteFailed,          // systemError says why (0 when the system did not say)
     OutOfMemory,          // the memory the conversion needs could not be had (not the file's fault)
+    InputNotPlainFile,    // a FIFO, a device or a socket, never waited on
+    OutputNotPlainFile,   // the output's name holds a FIFO, a device or a socket
 };
 
 struct ConversionOutcome {

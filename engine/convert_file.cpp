@@ -76,6 +76,7 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
     }
 
     const std::unique_ptr<PnmOutput> output = makeOutput();
+    if (output->NameIsNoFile()) return Failed(ConversionFailure::OutputNotPlainFile);
     if (!output->Created()) return Failed(ConversionFailure::CannotCreateOutput, output->Error());
     PnmEncoder encoder(*output, format, threshold, layout.width, layout.height);
     if (seekable) {
@@ -94,10 +95,9 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
 ConversionOutcome ConvertFileTo(const char* input, const char* output, int format, int threshold) {
     if (input == nullptr || output == nullptr || output[0] == '\0')
         return Failed(ConversionFailure::NoOutputName);
-    errno = 0;
-    UniqueFile file(std::fopen(input, "rb"));
+    int error = 0;
+    UniqueFile file(OpenInputFile(input, error));
     if (!file) {
-        const int error = errno;
         return IsFolder(input) ? Failed(ConversionFailure::InputIsFolder)
                                : Failed(ConversionFailure::CannotOpenInput, error);
     }
@@ -105,6 +105,8 @@ ConversionOutcome ConvertFileTo(const char* input, const char* output, int forma
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     const OpenFileFacts facts = FactsOfOpenFile(file.get());
     if (facts.folder) return Failed(ConversionFailure::InputIsFolder);
+    // A FIFO or a device may never end, or never begin; only "-" reads a stream.
+    if (!facts.regular) return Failed(ConversionFailure::InputNotPlainFile);
     if (OutputIsInput(facts.identity, input, output)) return Failed(ConversionFailure::OutputIsInput);
     const std::string outputName(output);
     return ConvertOpenInput(
@@ -114,6 +116,12 @@ ConversionOutcome ConvertFileTo(const char* input, const char* output, int forma
 
 ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format, int threshold) {
     const OpenFileFacts facts = FactsOfOpenFile(input);
+    // Both streams opened on one file (1<> photo.bmp): the output would overwrite the bitmap
+    // as it is read.
+    const OpenFileFacts outputFacts = FactsOfOpenFile(output);
+    if (facts.regular && outputFacts.regular && facts.identity.known &&
+        facts.identity == outputFacts.identity)
+        return Failed(ConversionFailure::OutputIsInput);
     std::uint64_t start = 0;
     const bool seekable = facts.regular && PositionOf(input, start) && start <= facts.size;
     return ConvertOpenInput(

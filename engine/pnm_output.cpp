@@ -1,6 +1,7 @@
 #include "pnm_output.h"
 
 #include "system_file.h"
+#include "unfinished_outputs.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,16 +16,17 @@ PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::n
         error_ = ENOENT;
         return;
     }
-    errno = 0;
-    file_ = std::fopen(name_.c_str(), "wb");
-    if (!file_) {
-        error_ = errno;
+    const NameFacts replaced = FactsOfName(name_.c_str());
+    if (replaced.kind == NameKind::Other) {
+        nameIsNoFile_ = true;
         return;
     }
+    // A rename replaces a read-only file without asking; opening it would refuse.
+    error_ = WriteRefusal(name_.c_str(), replaced);
+    if (error_ != 0) return;
+    file_ = CreateUnfinishedOutput(name_, replaced, temporary_, error_);
+    if (!file_) return;
     owned_ = true;
-    // Only a plain file is this conversion's to remove again: a name that leads to a device
-    // (a link to /dev/full, say) is left as it stood.
-    removable_ = FactsOfOpenFile(file_).regular;
     // Every write is already a whole buffer; a second buffer in the stream would only copy.
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -60,7 +62,20 @@ void PnmOutput::Fail() {
 
 void PnmOutput::Flush() {
     errno = 0;
-    if (!failed_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) Fail();
+    if (!failed_ && used_ > 0) {
+        const std::size_t written = std::fwrite(buffer_.get(), 1, used_, file_);
+        if (written != used_) {
+            // A write that stops short does not always say why (Wine's C library gives EINVAL
+            // when the disk fills up); a second one, of the rest, does. The output is lost
+            // either way. A lent stream is left alone: its reader would get the bytes.
+            const int first = errno;
+            errno = 0;
+            const bool secondFailed =
+                owned_ && std::fwrite(buffer_.get() + written, 1, used_ - written, file_) != used_ - written;
+            if (!secondFailed || errno == 0) errno = first;
+            Fail();
+        }
+    }
     used_ = 0;
 }
 
@@ -78,7 +93,12 @@ int PnmOutput::Finish() {
     if (std::fclose(file_) != 0) Fail();
     file_ = nullptr;
     if (failed_) {
-        if (removable_) std::remove(name_.c_str());
+        DiscardUnfinishedOutput(temporary_);
+        return 0;
+    }
+    const int error = PutUnfinishedOutputInPlace(temporary_, name_);
+    if (error != 0) {
+        error_ = error;
         return 0;
     }
     return 1;
@@ -87,5 +107,5 @@ int PnmOutput::Finish() {
 void PnmOutput::Discard() {
     std::fclose(file_);
     file_ = nullptr;
-    if (removable_) std::remove(name_.c_str());
+    DiscardUnfinishedOutput(temporary_);
 }

@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
-// Takes bytes through a buffer of its own into a file it creates (replacing one of that name) or
-// into a stream it is lent. A file it created is removed again unless Finish() confirms that
-// every byte reached it and it was closed: an incomplete file never stays behind looking like a
-// conversion. A name that leads to something other than a plain file (a device) is never
-// removed.
+// Takes bytes through a buffer of its own into a file of a given name, or into a stream it is
+// lent. A named output is written as a new file beside the name (an unfinished output, see
+// unfinished_outputs.h), which takes the name only once Finish() has seen every byte reach it
+// and closed it: until then, and for good when anything fails, the name holds exactly what it
+// held before (nothing, or the old file), and the new file is removed. A link at the name is
+// replaced as a name, never written through; a folder, a read-only file or anything else that
+// is not a plain file (a FIFO, a device) is refused and never opened for writing.
 class PnmOutput {
 public:
     explicit PnmOutput(const std::string& name);
@@ -21,6 +23,8 @@ public:
     ~PnmOutput();
 
     bool Created() const { return file_ != nullptr; }
+    // Not created because the name holds something other than a plain file, a link or a folder.
+    bool NameIsNoFile() const { return nameIsNoFile_; }
     // errno's value for the failure to create the file, or for the first failed write.
     int Error() const { return error_; }
 
@@ -36,8 +40,8 @@ public:
     // Adds text; it must fit in an empty buffer (a header does, by far).
     void Append(const std::string& text);
 
-    // Writes out the rest and closes the file (flushes a lent stream) and returns 1, or removes
-    // the file and returns 0.
+    // Writes out the rest, closes the file and puts it in place (flushes a lent stream) and
+    // returns 1, or removes the file and returns 0.
     int Finish();
 
 private:
@@ -49,10 +53,11 @@ private:
     void Fail();
     void Discard();
 
-    std::string name_;  // empty for a lent stream
+    std::string name_;       // empty for a lent stream
+    std::string temporary_;  // the unfinished output's own name, while it is written
     std::FILE* file_ = nullptr;
     bool owned_ = false;
-    bool removable_ = false;  // a plain file, which an unfinished conversion removes
+    bool nameIsNoFile_ = false;
     bool failed_ = false;
     int error_ = 0;
     std::size_t used_ = 0;

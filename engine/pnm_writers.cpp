@@ -6,6 +6,7 @@
 #include "pnm_encoder.h"
 #include "pnm_output.h"
 #include "pnm_variants.h"
+#include "system_file.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ int WriteImage(const char* path, int format, const RgbImage& image, std::int32_t
 
 std::string OutputPathFor(const char* path, int format) {
     const std::size_t length = std::strlen(path);
-    if (length < 3) return std::string();
+    // Fewer than three bytes after the last separator: the suffix would eat into the folder's
+    // name and put the output in another folder ("sub/ab" would give "subpgm").
+    if (length - FileNameStart(path) < 3) return std::string();
     return std::string(path, length - 3) + VariantOf(format).suffix;
 }
 

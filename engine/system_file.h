@@ -1,10 +1,13 @@
 // What the engine asks the system about files beyond what standard streams tell: whether an
-// open file can be read at any offset, how long it is, and which file it is. The one part of
+// open file can be read at any offset, how long it is, and which file it is; what stands at a
+// name; and the files an output is written through before it takes its name. The one part of
 // the engine written once per system (system_file_posix.cpp, system_file_windows.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Which file an open stream or a name stands for, wherever the same file is reached from.
 struct FileIdentity {
@@ -12,6 +15,7 @@ struct FileIdentity {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
     bool operator==(const FileIdentity&) const = default;
+    auto operator<=>(const FileIdentity&) const = default;
 };
 
 struct OpenFileFacts {
@@ -33,3 +37,53 @@ bool IsFolder(const char* path);
 bool SeekTo(std::FILE* file, std::uint64_t offset);
 // The position of file, or false when it has none (a pipe).
 bool PositionOf(std::FILE* file, std::uint64_t& offset);
+
+// Opens path for reading in binary mode, or returns null with errno's value in error. Never
+// waits for a writer: a FIFO is opened without blocking (and then refused by its facts).
+std::FILE* OpenInputFile(const char* path, int& error);
+
+// What stands at a name itself: a link is a link here, whatever it leads to.
+enum class NameKind { Nothing, PlainFile, Folder, Link, Other };
+struct NameFacts {
+    NameKind kind = NameKind::Nothing;
+    std::uint32_t permissions = 0;  // of a plain file: mode bits natively, attributes on Windows
+};
+NameFacts FactsOfName(const char* path);
+
+// 0 when an output may take the name path, otherwise errno's value for why not, as opening the
+// name for writing would give it: a folder, a read-only file, a file another program holds (a
+// rename would not ask). Nothing or a link at the name: 0.
+int WriteRefusal(const char* path, const NameFacts& facts);
+
+// What the name of an unfinished output says after the output's own name (and a dot before it):
+// ".photo.pgm.rastrel-unfinished-3fa9c1".
+inline constexpr char kUnfinishedLabel[] = ".rastrel-unfinished-";
+
+// Creates a new, empty file in the folder of final, under a name that says it is an unfinished
+// output of final (natively hidden, beginning with a dot), and opens it for writing in binary
+// mode. A file it will replace lends it its permissions. Returns null with errno's value in
+// error when it cannot.
+std::FILE* CreateFileBeside(const std::string& final, const NameFacts& replaced, std::string& name,
+                            int& error);
+
+// Puts the closed file temporary in place of final in one step: what stood at the name final (a
+// file, or a link as a name) is replaced. 0, or errno's value.
+int MoveIntoPlace(const std::string& temporary, const std::string& final);
+
+// Removes the file name; nothing when there is none.
+void RemoveFileName(const std::string& name);
+
+// Where the file's own name begins in path: after its last folder separator, found by
+// characters in the system code page on Windows (where a double-byte character's second byte
+// may look like '\'), by bytes natively.
+std::size_t FileNameStart(const char* path);
+
+// The absolute form of path, "." and ".." resolved (natively also the links of what exists of
+// it), as two names of one file are compared.
+std::string FullName(const std::string& path);
+
+// Orders full names as the file system compares them: byte by byte natively; on Windows
+// ignoring case as its file systems do (ordinal comparison of the names' UTF-16 forms).
+struct FileNameLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};

@@ -1,9 +1,15 @@
 #include <windows.h>
 // After windows.h.
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "system_file.h"
 
@@ -60,4 +66,212 @@ bool PositionOf(std::FILE* file, std::uint64_t& offset) {
     if (position < 0) return false;
     offset = static_cast<std::uint64_t>(position);
     return true;
+}
+
+namespace {
+
+// errno's value for the Win32 errors that creating, writing and renaming files give.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_CURRENT_DIRECTORY:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_INVALID_NAME:
+            return EINVAL;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        default:
+            return EIO;
+    }
+}
+
+// A name in the system code page as UTF-16; empty when it is no valid name there.
+std::wstring Wide(const std::string& name) {
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(),
+                                           static_cast<int>(name.size()), nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+// The full form of name that reaches past MAX_PATH ("\\?\C:\..."), for the unfinished output,
+// whose name is longer than the output's own: an output name of 259 bytes still has one.
+std::wstring LongName(const std::string& name) {
+    const std::wstring wide = Wide(name);
+    if (wide.empty()) return wide;
+    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return std::wstring();
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return std::wstring();
+    full.resize(length);
+    if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
+    if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// The attributes an output takes over from the file it replaces (read-only ones are refused).
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
+std::FILE* OpenInputFile(const char* path, int& error) {
+    errno = 0;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) error = errno;
+    return file;
+}
+
+NameFacts FactsOfName(const char* path) {
+    NameFacts facts;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        facts.kind = NameKind::Link;
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        facts.kind = NameKind::Folder;
+    } else {
+        // A device answers to a file's name too (NUL, COM1): asked without any access.
+        HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            const UniqueHandle held(handle);
+            if (GetFileType(handle) != FILE_TYPE_DISK) {
+                facts.kind = NameKind::Other;
+                return facts;
+            }
+        }
+        facts.kind = NameKind::PlainFile;
+        facts.permissions = attributes;
+    }
+    return facts;
+}
+
+int WriteRefusal(const char* path, const NameFacts& facts) {
+    if (facts.kind == NameKind::Folder) return EACCES;
+    if (facts.kind != NameKind::PlainFile) return 0;
+    if ((facts.permissions & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+    // Opened for writing, not truncated, so that the system says what it would say to a write:
+    // a file another program holds, a file the Linux side under Wine keeps immutable.
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+    CloseHandle(handle);
+    return 0;
+}
+
+std::FILE* CreateFileBeside(const std::string& final, const NameFacts& replaced, std::string& name,
+                            int& error) {
+    static std::atomic<unsigned> created{0};
+    const std::size_t nameStart = FileNameStart(final.c_str());
+    std::string label(1, '.');
+    label.append(final, nameStart, std::string::npos).append(kUnfinishedLabel);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const unsigned long mark = GetTickCount() ^ (GetCurrentProcessId() << 20) ^ (created++ * 2654435761u);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06lx", mark & 0xFFFFFF);
+        name = final.substr(0, nameStart) + label + suffix;
+        const std::wstring wide = LongName(name);
+        if (wide.empty()) {
+            error = ENOENT;
+            break;
+        }
+        // Shared for deletion: a stop (Ctrl+C) removes it while a job still has it open.
+        HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            error = ErrnoOf(GetLastError());
+            if (error == EEXIST) continue;
+            break;
+        }
+        const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (descriptor < 0) {
+            error = EMFILE;
+            CloseHandle(handle);
+            DeleteFileW(wide.c_str());
+            break;
+        }
+        std::FILE* file = _fdopen(descriptor, "wb");
+        if (!file) {
+            error = errno;
+            _close(descriptor);
+            DeleteFileW(wide.c_str());
+            break;
+        }
+        if (replaced.kind == NameKind::PlainFile && (replaced.permissions & kKeptAttributes) != 0)
+            SetFileAttributesW(wide.c_str(), replaced.permissions & kKeptAttributes);
+        return file;
+    }
+    name.clear();
+    return nullptr;
+}
+
+int MoveIntoPlace(const std::string& temporary, const std::string& final) {
+    const std::wstring from = LongName(temporary), to = LongName(final);
+    if (from.empty() || to.empty()) return ENOENT;
+    // One step: the name final is replaced, a link at it as a link.
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return ErrnoOf(GetLastError());
+    return 0;
+}
+
+void RemoveFileName(const std::string& name) {
+    const std::wstring wide = LongName(name);
+    if (!wide.empty()) DeleteFileW(wide.c_str());
+}
+
+std::size_t FileNameStart(const char* path) {
+    std::size_t after = 0;
+    for (std::size_t i = 0; path[i] != '\0'; ++i) {
+        // A double-byte character's second byte may look like '\': it belongs to the character.
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && path[i + 1] != '\0') {
+            ++i;
+        } else if (path[i] == '\\' || path[i] == '/' || path[i] == ':') {
+            after = i + 1;
+        }
+    }
+    return after;
+}
+
+std::string FullName(const std::string& path) {
+    // GetFullPathNameA reads the name in the system code page, as files are opened, and
+    // resolves "." and ".." and the current folder and drive.
+    std::vector<char> full(MAX_PATH + 1);
+    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length + 1);
+        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    return length > 0 && length < full.size() ? std::string(full.data(), length) : path;
+}
+
+bool FileNameLess::operator()(const std::string& a, const std::string& b) const {
+    // The file systems' own folding (Д and д are one name), which no byte rule gives in code
+    // page 932. A name the code page cannot read is ordered by its bytes, after every other.
+    const std::wstring wideA = Wide(a), wideB = Wide(b);
+    const bool readableA = !wideA.empty(), readableB = !wideB.empty();
+    if (readableA != readableB) return readableA;
+    if (!readableA) return a < b;
+    return CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                                static_cast<int>(wideB.size()), TRUE) == CSTR_LESS_THAN;
 }

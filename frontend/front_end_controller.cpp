@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "drop_plan.h"
 #include "format_table.h"
 
 namespace {
@@ -84,14 +86,20 @@ void FrontEndController::OnFilesDropped(DroppedFiles& files) {
     view_.EnableFormatControls(false);
     view_.EnableThresholdControls(false);
 
+    std::vector<DroppedPath> paths;
+    for (std::uint32_t index = 0; index < count; ++index)
+        paths.push_back(files.PathAt(index));
+    const std::vector<bool> outputTaken = OutputsTakenEarlier(paths, settings_.format);
+
     stopping_ = false;
     for (std::uint32_t index = 0; index < count && !stopping_; ++index) {
         view_.SetStatusText(ProgressText(count, index + 1).c_str());
-        const DroppedPath dropped = files.PathAt(index);
+        const DroppedPath& dropped = paths[index];
         // A cut path is only the beginning of the real name and may name another file, which
-        // would be read or overwritten; it fails without a conversion.
-        const bool ok =
-            !dropped.cut && convert_(dropped.path.c_str(), settings_.format, settings_.threshold) == 1;
+        // would be read or overwritten; it fails without a conversion, and so does a file whose
+        // output an earlier file of the drop writes.
+        const bool ok = !dropped.cut && !outputTaken[index] &&
+                        convert_(dropped.path.c_str(), settings_.format, settings_.threshold) == 1;
         if (ok) {
             ++converted;
         } else if (!stopping_) {

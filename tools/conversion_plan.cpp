@@ -1,8 +1,7 @@
 #include "conversion_plan.h"
 
-#include <map>
-
 #include "convert_file.h"
+#include "files_of_run.h"
 #include "output_names.h"
 #include "system_file.h"
 
@@ -12,10 +11,10 @@ std::string FileMessage(const std::string& file, const std::string& text) {
 
 std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
     std::vector<PlannedFile> plan;
-    std::map<std::string, std::size_t> writers;  // output identity -> the file that writes it
-    std::map<std::string, std::size_t> inputs;   // identity -> the file of the run it names
+    FilesOfRun writers;  // outputs, each with the file that writes it
+    FilesOfRun inputs;   // the files of the run themselves
     for (std::size_t i = 0; i < options.files.size(); ++i) {
-        if (options.files[i].exact) inputs.emplace(OutputIdentity(options.files[i].bytes), i);
+        if (options.files[i].exact) inputs.Add(FileNamed(options.files[i].bytes), i);
     }
     for (const CommandArgument& argument : options.files) {
         PlannedFile file{argument.bytes, {}, {}};
@@ -32,16 +31,19 @@ std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
                                                                : ConversionFailure::NoOutputName;
                 file.refusal = DescribeFailure(outcome);
             } else {
-                const std::string identity = OutputIdentity(file.output);
-                const auto input = inputs.find(identity);
-                if (input != inputs.end() && input->second != plan.size()) {
+                const NamedFile output = FileNamed(file.output);
+                const std::size_t input = inputs.Find(output);
+                const std::size_t writer = writers.Find(output);
+                if (input != std::string::npos && input != plan.size()) {
                     // Converted first, it would replace a file still to be read; converted after
                     // it, it would replace what that file's conversion had just read.
-                    file.refusal = "the output would replace " + options.files[input->second].bytes +
+                    file.refusal = "the output would replace " + options.files[input].bytes +
                                    ", another file of this run";
-                } else if (const auto [writer, first] = writers.emplace(identity, plan.size()); !first) {
+                } else if (writer != std::string::npos) {
                     file.refusal =
-                        "the output would be written twice: also the output of " + plan[writer->second].input;
+                        "the output would be written twice: also the output of " + plan[writer].input;
+                } else {
+                    writers.Add(output, plan.size());
                 }
             }
         }

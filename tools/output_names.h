@@ -12,8 +12,3 @@ std::string OutputNameFor(const std::string& input, int format, const std::strin
 
 // The part of path after its last folder separator.
 std::string FileNamePart(const std::string& path);
-
-// A key that two output names share exactly when they name the same file: natively the
-// absolute name with links and "." and ".." resolved (as far as the folders exist); on Windows
-// the full name ignoring ASCII case, as its file systems compare names.
-std::string OutputIdentity(const std::string& output);

@@ -18,6 +18,7 @@
 #include "command_arguments.h"
 #include "conversion_plan.h"
 #include "convert_file.h"
+#include "interruption.h"
 #include "options.h"
 #include "output_names.h"
 #include "progress.h"
@@ -132,6 +133,7 @@ int ConvertStandardStreams(const ConvertOptions& options) {
 }
 
 int ConvertFiles(const ConvertOptions& options) {
+    RemoveUnfinishedOutputsWhenStopped();
     const std::vector<PlannedFile> plan = PlanConversions(options);
     ProgressLine progress(stderr, closedAtStart.errors ? TerminalTraits{} : StandardErrorTraits(),
                           !options.quiet);

@@ -2,16 +2,17 @@
 
 #include <set>
 #include <string>
-#include <utility>
 
-#include "output_names.h"
+#include "system_file.h"
 
 std::vector<CommandArgument> WithoutRepeatedFiles(const std::vector<CommandArgument>& files) {
     std::vector<CommandArgument> kept;
-    std::set<std::pair<bool, std::string>> seen;
+    std::set<std::string, FileNameLess> seen;  // full names, compared as the file system does
+    std::set<std::string> seenInexact;         // bytes
     for (const CommandArgument& file : files) {
-        const std::string key = file.exact ? OutputIdentity(file.bytes) : file.bytes;
-        if (seen.emplace(file.exact, key).second) kept.push_back(file);
+        const bool first = file.exact ? seen.insert(FullName(file.bytes)).second
+                                      : seenInexact.insert(file.bytes).second;
+        if (first) kept.push_back(file);
     }
     return kept;
 }

@@ -8,6 +8,6 @@
 #include "command_arguments.h"
 
 // files in their order, each file after its first naming left out. Two names are one file when
-// they resolve to one name (output_names.h's OutputIdentity); a name the system code page cannot
+// they resolve to one name (FullName, compared by FileNameLess); a name the system code page cannot
 // hold is compared by its bytes.
 std::vector<CommandArgument> WithoutRepeatedFiles(const std::vector<CommandArgument>& files);

@@ -4,14 +4,20 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
 
 #include "bitmap_fixtures.h"
 #include "bmp_builder.h"
 #include "host_links.h"
 #include "pnm_writers.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 #include "unwritable.h"
 
@@ -152,6 +158,146 @@ TEST(ConvertFile, RefusesAPathShorterThanThreeBytes) {
     EXPECT_EQ(ConvertFile(nullptr, AsciiPgm, 128), 0);
 }
 
+// A file whose own name is shorter than the suffix: its output would take the folder's last
+// bytes (sub/ab would give subpgm beside sub), replacing whatever stands there.
+TEST(ConvertFile, RefusesAFileNameShorterThanTheSuffixWhateverItsFolder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "sub");
+    const std::string decoy = dir.Write("subpgm", Bytes("not to be replaced"));
+    std::vector<std::string> shortNames = {"ab", "x"};
+#ifdef _WIN32
+    shortNames.push_back("\x83\x5C");  // one character of code page 932, its second byte '\'
+#endif
+    for (const std::string& name : shortNames) {
+        SCOPED_TRACE(name);
+        const std::string input = dir.Write(
+            "sub" + std::string(1, std::filesystem::path::preferred_separator) + name, SampleBitmap());
+        EXPECT_EQ(Convert(input, AsciiPgm), 0);
+        const ConversionOutcome outcome =
+            ConvertFileTo(input.c_str(), OutputPathFor(input.c_str(), 2).c_str(), 2, 128);
+        EXPECT_EQ(outcome.failure, ConversionFailure::NoOutputName);
+        EXPECT_EQ(DescribeFailure(outcome), "the name is too short to take the suffix");
+        std::filesystem::remove(input);
+    }
+    EXPECT_EQ(ReadBytes(decoy), Bytes("not to be replaced"));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"sub", "subpgm"}));
+}
+
+// The output is written beside its name and put in place whole: a link there is replaced as a
+// name, and the file it led to is never written.
+TEST(ConvertFile, ALinkAtTheOutputNameIsReplacedAsAName) {
+    TempDir dir;
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    const std::string notes = dir.Write("notes.txt", Bytes("notes"));
+    const std::string other = dir.Write("other.txt", Bytes("other"));
+    ASSERT_TRUE(MakeSymlink(HostNameOf(notes), dir.File("in.ppm")));
+    ASSERT_TRUE(MakeHardLink(other, dir.File("in.pgm")));
+    ASSERT_TRUE(MakeSymlink(HostNameOf(dir.File("missing")) + "/out", dir.File("in.pbm")));
+    for (int format : {BinaryPpm, AsciiPgm, BinaryPbm}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(Convert(input, format), 1);
+        EXPECT_EQ(ReadBytes(OutputPathFor(input.c_str(), format)), ConvertedBytes(format, 128));
+    }
+    EXPECT_EQ(ReadBytes(notes), Bytes("notes"));
+    EXPECT_EQ(ReadBytes(other), Bytes("other"));
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"in.bmp", "in.pbm", "in.pgm", "in.ppm", "notes.txt", "other.txt"}));
+#ifndef _WIN32
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("in.ppm")));
+#endif
+}
+
+// The unfinished output's name is some 30 bytes longer than the output's: a path at the
+// longest a dropped file has (259 bytes on Windows) still converts, and so does a file name
+// near the longest a Linux folder takes, by a shorter unfinished name.
+TEST(ConvertFile, TheLongestNamesStillConvert) {
+    TempDir dir;
+    const std::size_t folderLength = dir.File("").size();
+    std::vector<std::size_t> nameLengths = {259 - folderLength};
+#ifndef _WIN32
+    nameLengths.push_back(255);
+#endif
+    for (const std::size_t length : nameLengths) {
+        SCOPED_TRACE(length);
+        ASSERT_GT(length, 10u);
+        const std::string input = dir.Write(std::string(length - 4, 'x') + ".bmp", SampleBitmap());
+        ASSERT_EQ(Convert(input, AsciiPgm), 1);
+        EXPECT_EQ(ReadBytes(OutputPathFor(input.c_str(), AsciiPgm)), ConvertedBytes(AsciiPgm, 128));
+        EXPECT_EQ(dir.Names().size(), 2u);
+        std::filesystem::remove(input);
+        std::filesystem::remove(OutputPathFor(input.c_str(), AsciiPgm));
+    }
+}
+
+// A conversion that fails after its output was begun leaves the old output as it was.
+TEST(ConvertFileTo, AFullDiskSaysSoAndLeavesTheOldOutput) {
+    TempDir dir;
+    const SmallDisk disk(dir, "disk", 64);
+    if (!disk.Ok()) GTEST_SKIP() << "no small disk can be mounted here";
+    BmpSpec spec;
+    spec.width = 200;
+    spec.height = 200;  // as ASCII PPM, some 240 KB of zeros and spaces
+    spec.rows.assign(200, std::vector<std::uint8_t>(600, 0));
+    const std::string input = dir.Write("in.bmp", BuildBmp(spec));
+    const std::string output = disk.File("in.ppm");
+    WriteBytes(output, Bytes("an earlier output"));
+    const ConversionOutcome outcome = ConvertFileTo(input.c_str(), output.c_str(), AsciiPpm, 128);
+    EXPECT_EQ(outcome.failure, ConversionFailure::WriteFailed);
+    EXPECT_EQ(outcome.systemError, ENOSPC);
+    EXPECT_EQ(ReadBytes(output), Bytes("an earlier output"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "disk"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"in.ppm"}) << "the unfinished output stayed";
+}
+
+// The filter with both streams on one file (1<> photo.bmp) would overwrite what it reads.
+TEST(ConvertStream, RefusesAnOutputThatIsItsOwnInput) {
+    TempDir dir;
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    std::FILE* both = std::fopen(input.c_str(), "r+b");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(ConvertStream(both, both, BinaryPgm, 128).failure, ConversionFailure::OutputIsInput);
+    std::fclose(both);
+    EXPECT_EQ(ReadBytes(input), SampleBitmap());
+}
+
+#ifndef _WIN32
+TEST(ConvertFile, AReplacedOutputKeepsItsModeAndANewOneTakesTheUsualMode) {
+    TempDir dir;
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    const std::string kept = dir.Write("in.pgm", Bytes("an earlier output"));
+    ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+    ASSERT_EQ(Convert(input, AsciiPgm), 1);
+    ASSERT_EQ(Convert(input, AsciiPpm), 1);
+    struct stat replaced, made;
+    ASSERT_EQ(stat(kept.c_str(), &replaced), 0);
+    ASSERT_EQ(stat(dir.File("in.ppm").c_str(), &made), 0);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(made.st_mode & 07777, 0666u & ~mask);
+}
+
+// A FIFO, as the input or at the output's name, is never opened for what would wait for ever.
+TEST(ConvertFileTo, AFifoIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string input = dir.Write("in.bmp", SampleBitmap());
+    ASSERT_EQ(mkfifo(dir.File("fifo.bmp").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifo.pgm").c_str(), 0600), 0);
+    const ConversionOutcome asInput =
+        ConvertFileTo(dir.File("fifo.bmp").c_str(), dir.File("out.pgm").c_str(), AsciiPgm, 128);
+    EXPECT_EQ(asInput.failure, ConversionFailure::InputNotPlainFile);
+    EXPECT_EQ(DescribeFailure(asInput), "is not a plain file");
+    const ConversionOutcome asOutput =
+        ConvertFileTo(input.c_str(), dir.File("fifo.pgm").c_str(), AsciiPgm, 128);
+    EXPECT_EQ(asOutput.failure, ConversionFailure::OutputNotPlainFile);
+    EXPECT_EQ(DescribeFailure(asOutput), "the output's name is not a plain file");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("fifo.pgm")));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"fifo.bmp", "fifo.pgm", "in.bmp"}));
+}
+#endif
+
 TEST(ConvertFile, FailsWhenTheOutputCannotBeWritten) {
     TempDir dir;
     const std::string input = dir.Write("in.bmp", SampleBitmap());
@@ -175,13 +321,7 @@ TEST(ConvertFile, FailsWhenTheOutputCannotBeWritten) {
             EXPECT_EQ(Convert(lockedInput, format), 0);
     }
     EXPECT_EQ(locked.Names(), std::vector<std::string>{"in.bmp"});
-#ifndef _WIN32
-    // A full disk: the link is the user's and stays, and so does the device it leads to.
-    std::filesystem::create_symlink("/dev/full", dir.File("in.pbm"));
-    EXPECT_EQ(Convert(input, BinaryPbm), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("in.pbm")));
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
-#endif
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.bmp", "in.pgm", "in.ppm"}));
 }
 
 }  // namespace
@@ -232,18 +372,5 @@ TEST(ConvertFileTo, SaysWhyAFileIsRefused) {
         EXPECT_EQ(DescribeFailure(outcome), p.text);
     }
 }
-
-#ifndef _WIN32
-TEST(ConvertFileTo, AFullDiskSaysSo) {
-    TempDir dir;
-    const std::string input = dir.Write("in.bmp", SampleBitmap());
-    std::filesystem::create_symlink("/dev/full", dir.File("full.ppm"));
-    const ConversionOutcome outcome =
-        ConvertFileTo(input.c_str(), dir.File("full.ppm").c_str(), BinaryPpm, 128);
-    EXPECT_EQ(outcome.failure, ConversionFailure::WriteFailed);
-    EXPECT_EQ(outcome.systemError, ENOSPC);
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "the device itself was removed";
-}
-#endif
 
 }  // namespace

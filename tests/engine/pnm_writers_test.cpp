@@ -13,6 +13,7 @@
 #include "image_fixtures.h"
 #include "pnm_variants.h"
 #include "reference_pnm.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 #include "unwritable.h"
 #include "variant_writer.h"
@@ -76,6 +77,16 @@ TEST(OutputPathFor, ReplacesTheLastThreeBytes) {
         {"a.bmp", 9, "a.pgm"},
         {"ab", 2, ""},
         {"", 2, ""},
+        // A file's own name shorter than the suffix: no output, rather than one in another folder.
+        {"sub/ab", 2, ""},
+        {"photos/x", 2, ""},
+        {"sub/abc", 2, "sub/pgm"},
+#ifdef _WIN32
+        {"C:\\x\\ab", 2, ""},
+        {"C:ab", 2, ""},
+        {"C:\\x\\\x83\x5C", 2, ""},             // one double-byte character, its second byte '\'
+        {"C:\\x\\a\x83\x5C", 2, "C:\\x\\pgm"},  // three bytes after all
+#endif
     };
     for (const Case& c : cases) {
         std::string path = c.path;
@@ -293,23 +304,17 @@ INSTANTIATE_TEST_SUITE_P(EveryVariant, WriterAgainstReference, ::testing::Values
                              return std::string(info.param.magic);
                          });
 
-#ifndef _WIN32
 TEST(PnmWriters, AFullDiskIsAFailureAndLeavesNoOutput) {
+    TempDir dir;
+    const SmallDisk disk(dir, "disk", 16);
+    if (!disk.Ok()) GTEST_SKIP() << "no small disk can be mounted here";
     for (int format = 1; format <= 6; ++format) {
         SCOPED_TRACE(format);
-        for (int side : {1, 300}) {  // the header alone, and many buffers of pixels
-            TempDir dir;
-            const std::string input = dir.File("a.bmp");
-            const std::string output = OutputPathFor(input.c_str(), format);
-            std::filesystem::create_symlink("/dev/full", output);
-            EXPECT_EQ(WriteVariant(format, input.c_str(), Filled(side, side, kWhite)), 0);
-            // Nothing but the link, which leads to a device and is not the writer's to remove.
-            EXPECT_EQ(dir.Names(),
-                      std::vector<std::string>{std::filesystem::path(output).filename().string()});
-            EXPECT_TRUE(std::filesystem::is_symlink(output));
-        }
+        // Many buffers of pixels, beyond the disk whatever the variant.
+        const std::string input = disk.File("a.bmp");
+        EXPECT_EQ(WriteVariant(format, input.c_str(), Filled(400, 400, kWhite)), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "disk"));
     }
 }
-#endif
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST(StreamedConversion, AReadErrorAmongTheRowsIsAFailureAndTheUnfinishedOutputI
             ASSERT_EQ(ReadBitmapLayout(source, layout, outcome), ConversionFailure::None);
         }
         TempDir dir;
-        const std::string name = dir.File("out.ppm");
+        const std::string name = dir.Write("out.ppm", Bytes("an earlier output"));
         {
             PnmOutput output(name);
             ASSERT_TRUE(output.Created());
@@ -227,9 +227,14 @@ TEST(StreamedConversion, AReadErrorAmongTheRowsIsAFailureAndTheUnfinishedOutputI
             EXPECT_EQ(StreamRows(file.get(), 0, bitmap.size(), layout, encoder, error),
                       ConversionFailure::ReadError);
             EXPECT_EQ(error, c.systemError);
-            EXPECT_TRUE(Exists(name));
+            // Written beside the name, which holds the earlier output until the end.
+            const std::vector<std::string> names = dir.Names();
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_EQ(names[0].rfind(".out.ppm.rastrel-unfinished-", 0), 0u) << names[0];
+            EXPECT_EQ(ReadBytes(name), Bytes("an earlier output"));
         }  // the conversion gives up on the output without finishing it
-        EXPECT_FALSE(Exists(name));
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.ppm"});
+        EXPECT_EQ(ReadBytes(name), Bytes("an earlier output"));
     }
 }
 #endif

@@ -99,6 +99,8 @@ inline FolderContents Contents(const std::filesystem::path& folder) {
             contents[name] = Bytes("<link>");
         } else if (entry.is_directory()) {
             contents[name] = Bytes("<folder>");
+        } else if (entry.is_fifo()) {
+            contents[name] = Bytes("<fifo>");  // reading it would wait for a writer
         } else {
             contents[name] = ReadBytes(entry.path().string());
         }

@@ -13,13 +13,13 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include "convert_file.h"
 #include "fault_fixtures.h"
-#include "host_links.h"
 #include "pnm_writers.h"
 #include "unwritable.h"
 
@@ -34,8 +34,6 @@ struct OutputFault {
     const char* what;
     // Puts the fault in place for the input's folder; what it returns holds it there.
     std::function<std::vector<std::unique_ptr<Unwritable>>(const TempDir&)> arrange;
-    // The output names are links, which the failed conversion may take away with it.
-    bool links = false;
     // Run the conversions with permission bits in force (root ignores them otherwise).
     bool asOrdinaryUser = false;
 };
@@ -63,21 +61,17 @@ std::vector<std::unique_ptr<Unwritable>> LockedFolder(const TempDir& dir) {
     return held;
 }
 
-std::vector<std::unique_ptr<Unwritable>> LinksTo(const TempDir& dir, const std::string& target) {
-    for (const char* name : kOutputNames)
-        EXPECT_TRUE(MakeSymlink(target, dir.File(name))) << name;
-    return {};
-}
-
 const OutputFault kOutputFaults[] = {
     {"the output's name is a read-only file", ReadOnlyOutputs},
     {"the output's name is a folder", FolderOutputs},
     {"the folder cannot be written", LockedFolder},
-    {"the disk is full (the name leads to /dev/full)",
-     [](const TempDir& dir) { return LinksTo(dir, "/dev/full"); }, true},
-    {"the name leads into a folder that does not exist",
-     [](const TempDir& dir) { return LinksTo(dir, "/nonexistent-rastrel-folder/out"); }, true},
 #ifndef _WIN32
+    {"the output's name is a FIFO, which is never opened",
+     [](const TempDir& dir) {
+         for (const char* name : kOutputNames)
+             EXPECT_EQ(mkfifo(dir.File(name).c_str(), 0600), 0) << name;
+         return std::vector<std::unique_ptr<Unwritable>>();
+     }},
     {"the folder has no write permission",
      [](const TempDir& dir) {
          fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -85,7 +79,7 @@ const OutputFault kOutputFaults[] = {
                                          fs::perms::others_exec);
          return std::vector<std::unique_ptr<Unwritable>>();
      },
-     false, true},
+     true},
 #endif
 };
 
@@ -93,7 +87,7 @@ TEST(FaultOutput, EveryRefusedOutputFailsAndLeavesTheFolderAsItWas) {
     const std::vector<std::uint8_t> bitmap = GoodBitmaps().front().file;
     for (const OutputFault& fault : kOutputFaults) {
         // Formats 1 to 3 write the three names, and so do 4 to 6: two rounds, each with the
-        // fault put in place afresh, since a failed conversion may take a link away.
+        // fault put in place afresh.
         for (const int firstFormat : {AsciiPbm, BinaryPbm}) {
             SCOPED_TRACE(std::string(fault.what) + ", formats from " + std::to_string(firstFormat));
             TempDir dir;
@@ -113,12 +107,6 @@ TEST(FaultOutput, EveryRefusedOutputFailsAndLeavesTheFolderAsItWas) {
             fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
             FolderContents after = Contents(dir.Path());
             EXPECT_TRUE(after["in.bmp"] == bitmap) << "the input changed";
-            if (fault.links) {
-                for (const char* name : kOutputNames) {
-                    if (!after.count(name)) after[name] = before[name];
-                    RemoveLink(dir.File(name));
-                }
-            }
             EXPECT_TRUE(after == before) << "the folder changed";
         }
     }
@@ -154,11 +142,13 @@ TEST(FaultOutput, ADiskThatFillsUpMidwayLeavesNoPartialOutput) {
     }
     const std::vector<std::uint8_t> bitmap = BuildBmp(spec);
     const std::string input = dir.Write("in.bmp", bitmap);
+    const std::string earlier = dir.Write("in.ppm", Bytes("an earlier output"));
 
     for (int format : {AsciiPbm, AsciiPgm, AsciiPpm, BinaryPpm}) {  // every one of them over 64 KiB
         SCOPED_TRACE(format);
         EXPECT_EQ(ConvertUnderFileSizeLimit(input, format, 64 * 1024), 0);
-        EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.bmp"});
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.bmp", "in.ppm"}));
+        EXPECT_EQ(ReadBytes(earlier), Bytes("an earlier output"));
     }
     // The limit alone is no failure: an output that fits under it is written whole.
     EXPECT_EQ(ConvertUnderFileSizeLimit(input, BinaryPgm, 64 * 1024), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,37 @@ TEST(BatchConversion, ConvertsEachDroppedBitmapBesideItAndWarnsOfTheRest) {
     const std::vector<std::string> summary = {"3個中2個のファイルを変換しました。"};
     EXPECT_EQ(view.messages, summary);
     EXPECT_EQ(drop.releases, 1);
+}
+
+// By identity: two names of one existing output (hard links) are one output, and a drop of
+// a folder with its old outputs converts again, replacing them.
+TEST(BatchConversion, OneOutputPerDropByIdentityAndOldOutputsReplaced) {
+    TempDir folder;
+    const std::string x = folder.Write("x.bmp", FirstBitmap());
+    const std::string y = folder.Write("y.bmp", FirstBitmap());
+    const std::string z = folder.Write("z.bmp", FirstBitmap());
+    folder.Write("x.pbm", Bytes("an earlier output"));
+    std::filesystem::create_hard_link(folder.File("x.pbm"), folder.File("y.pbm"));
+    folder.Write("z.pbm", Bytes("an earlier output"));
+
+    Journal journal;
+    RecordingView view(journal);
+    FrontEndController controller(view);
+    controller.OnFormatSelected(3);  // P4
+    controller.OnThresholdScroll(ThumbPosition, 100);
+    FakeDrop drop(journal, WholePaths({x, y, z, folder.File("z.pbm")}));
+    controller.OnFilesDropped(drop);
+
+    const std::vector<std::uint8_t> converted = Bytes("P4\n2 1\n\x80", 8);
+    EXPECT_EQ(ReadBytes(folder.File("x.pbm")), converted);
+    EXPECT_EQ(ReadBytes(folder.File("y.pbm")), Bytes("an earlier output"));  // replaced as a name
+    EXPECT_EQ(ReadBytes(folder.File("z.pbm")), converted);
+    // y.bmp, and z.pbm, whose output is itself.
+    EXPECT_EQ(view.warnings.size(), 2u);
+    const std::vector<std::string> summary = {"4個中2個のファイルを変換しました。"};
+    EXPECT_EQ(view.messages, summary);
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"x.bmp", "x.pbm", "y.bmp", "y.pbm", "z.bmp", "z.pbm"}));
 }
 
 }  // namespace

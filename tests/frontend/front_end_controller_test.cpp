@@ -291,6 +291,39 @@ TEST_F(ControllerTest, CutPathIsNotConvertedAndFails) {
     EXPECT_EQ(view.warnings[0].size(), 298u);
 }
 
+// Two files of one drop with one output: the later is not converted, or the earlier would count
+// as converted with its output gone.
+TEST_F(ControllerTest, AFileWhoseOutputAnEarlierFileWritesIsNotConverted) {
+    Drop(WholePaths({"a.bmp", "a.dib", "./sub/../a.bmp", "b.bmp"}));
+    const Journal expected = {
+        "format-controls off",
+        "threshold-controls off",
+        "status 4個中1個目を変換中",
+        "convert a.bmp 2 128",
+        "status 4個中2個目を変換中",
+        "warning a.dib\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
+        "status 4個中3個目を変換中",
+        "warning ./sub/../a.bmp\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
+        "status 4個中4個目を変換中",
+        "convert b.bmp 2 128",
+        "message 4個中2個のファイルを変換しました。 | 変換完了",
+        "release",
+        "status アスキーPGM(グレイスケール)に変換します",
+        "format-controls on",
+        "threshold-controls off",
+    };
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(ControllerTest, NamesInOtherCaseShareAnOutputAsTheSystemSays) {
+    Drop(WholePaths({"a.bmp", "A.BMP"}));
+#ifdef _WIN32
+    EXPECT_EQ(view.warnings.size(), 1u);
+#else
+    EXPECT_TRUE(view.warnings.empty());  // two files on Linux
+#endif
+}
+
 // The batch's own texts as code page 932 bytes (see the format table test for their origin).
 TEST_F(ControllerTest, BatchTextsArePinned) {
     const std::string path = "C:\\x.bmp";

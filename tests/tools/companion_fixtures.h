@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@
 inline std::vector<std::uint8_t> ColourPicture() {
     return Build24BitBmp(
         {{{0, 0, 0}, {127, 127, 127}, {255, 0, 0}}, {{0, 255, 0}, {0, 0, 255}, {200, 100, 50}}});
+}
+
+// A bitmap of 16000 x 16000 pixels that is all hole but for its headers (768 MB of black on
+// disk that takes no room): converting it takes long enough for a run to be stopped in the middle.
+inline std::string BigSparseBitmap(const TempDir& folder, const std::string& name) {
+    BmpSpec spec;
+    spec.width = 16000;
+    spec.height = 16000;
+    const std::string path = folder.Write(name, BuildBmp(spec));
+    std::filesystem::resize_file(path, 54 + 3ull * 16000 * 16000);
+    return path;
 }
 
 // A 2 x 3 picture whose file holds only its bottom row.

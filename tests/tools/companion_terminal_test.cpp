@@ -261,6 +261,17 @@ public:
         }
         return true;
     }
+    // Reads what has arrived so far, without waiting for more.
+    void ReadWhatIsThere() {
+        for (;;) {
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, 0) <= 0) return;
+            char buffer[4096];
+            const ssize_t got = read(master_, buffer, sizeof buffer);
+            if (got <= 0) return;
+            seen_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
     const std::string& Seen() const { return seen_; }
 
 private:
@@ -291,8 +302,9 @@ std::vector<std::string> ProgressLines(const std::string& seen) {
 }
 
 TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {
-    // Long names of Japanese and ASCII characters; one a FIFO, where the run waits until the
-    // test has resized the terminal and written the bitmap into it.
+    // Long names of Japanese and ASCII characters; the fourth a big sparse bitmap, during whose
+    // conversion the test stops the run, takes in all it has drawn, resizes the terminal and
+    // lets it go on: the lines drawn before are for the old width, those after for the new.
     const std::string japanese = "\xe5\x86\x99\xe7\x9c\x9f";  // two characters, four columns
     struct TerminalCase {
         const char* locale;
@@ -303,7 +315,7 @@ TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {
         SCOPED_TRACE(std::string(c.locale) + ", " + std::to_string(c.columns) + " then " +
                      std::to_string(c.resizedTo) + " columns");
         TempDir folder;
-        std::vector<std::string> arguments{"-j", "1"};
+        std::vector<std::string> arguments{"-j", "1", "-f", "P4"};
         for (int i = 0; i < 6; ++i) {
             std::string name;
             for (int k = 0; k < 12; ++k)
@@ -311,7 +323,7 @@ TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {
             name += "-" + std::string(40, 'a' + i) + "-" + std::to_string(i) + ".bmp";
             if (i == 3) {
                 name = "waiting-" + name;
-                ASSERT_EQ(mkfifo(folder.File(name).c_str(), 0644), 0);
+                BigSparseBitmap(folder, name);
             } else {
                 folder.Write(name, ColourPicture());
             }
@@ -322,25 +334,27 @@ TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {
         const Spawned child =
             Start(folder.Path().string(), arguments, c.locale, {-1, terminal.Slave(), terminal.Slave()});
         terminal.CloseSlave();
-        // The line for the FIFO shows its name's start.
-        const bool reached = terminal.ReadUntil("file 4 of 6: waiting-");
-        EXPECT_TRUE(reached);
+        // The line for the big bitmap shows its name's start.
+        EXPECT_TRUE(terminal.ReadUntil("file 4 of 6: waiting-"));
+        ASSERT_EQ(kill(child.pid, SIGSTOP), 0);
+        int stopped = 0;
+        ASSERT_EQ(waitpid(child.pid, &stopped, WUNTRACED), child.pid);
+        ASSERT_TRUE(WIFSTOPPED(stopped));
+        terminal.ReadWhatIsThere();
+        const std::size_t drawnBefore = ProgressLines(terminal.Seen() + "\r\x1b[K").size();
         terminal.Resize(c.resizedTo);
-        {
-            const std::vector<std::uint8_t> bitmap = ColourPicture();
-            const int fifo = open(folder.File(arguments[5]).c_str(), O_WRONLY);
-            ASSERT_GE(fifo, 0);
-            EXPECT_EQ(write(fifo, bitmap.data(), bitmap.size()), static_cast<ssize_t>(bitmap.size()));
-            close(fifo);
-        }
+        ASSERT_EQ(kill(child.pid, SIGCONT), 0);
         terminal.ReadUntil("\n<never>");  // everything, until the program has gone
         EXPECT_EQ(Wait(child), 0);
+        // The big bitmap takes far longer than the test takes to stop the run on its line.
+        ASSERT_GE(drawnBefore, 4u);
+        ASSERT_LE(drawnBefore, 5u);
 
         const std::vector<std::string> lines = ProgressLines(terminal.Seen());
         ASSERT_EQ(lines.size(), 6u) << terminal.Seen();
         for (std::size_t i = 0; i < lines.size(); ++i) {
             SCOPED_TRACE(lines[i]);
-            const int width = i < 4 ? c.columns : c.resizedTo;
+            const int width = i < drawnBefore ? c.columns : c.resizedTo;
             EXPECT_EQ(lines[i].rfind("file " + std::to_string(i + 1) + " of 6: ", 0), 0u);
             EXPECT_LT(Columns(lines[i]), width);
             EXPECT_GE(Columns(lines[i]), width - 2);  // as much of the name as fits

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ TEST(ConversionPlan, RefusedBeforeConverting) {
     const std::vector<std::string> kRefusals = {
         "",
         "the output would be written twice: also the output of scan1",
-        "the name is too short to give an output name",
+        "the name is too short to take the suffix",
         "",
         "the output would be written twice: also the output of a.bmp",
         "the output would be written twice: also the output of a.bmp",
@@ -101,9 +102,28 @@ TEST(ConversionPlan, CaseOfNamesCountsAsTheSystemCountsIt) {
     const std::vector<PlannedFile> twoCharacters =
         PlanConversions(OptionsFor({"\x83\x41.bmp", "\x83\x61.bmp"}));
     EXPECT_EQ(twoCharacters[1].refusal, "");
+    // Case beyond ASCII folds as the file system folds it: Д.pgm is the input д.pgm.
+    const std::vector<PlannedFile> cyrillic = PlanConversions(OptionsFor({"\x84\x45.bmp", "\x84\x75.pgm"}));
+    EXPECT_EQ(cyrillic[0].refusal, "the output would replace \x84\x75.pgm, another file of this run");
 #else
     EXPECT_EQ(plan[1].refusal, "");
 #endif
+}
+
+// Names that differ but stand for one existing file (hard links) are that file.
+TEST(ConversionPlan, OneFileUnderTwoNamesIsOneFile) {
+    TempDir dir;
+    const std::string c = dir.Write("c.bmp", {'B', 'M'});
+    std::filesystem::create_hard_link(c, dir.File("a.pgm"));
+    dir.Write("x.pgm", {'P'});
+    std::filesystem::create_hard_link(dir.File("x.pgm"), dir.File("y.pgm"));
+    const std::vector<PlannedFile> plan =
+        PlanConversions(OptionsFor({dir.File("a.bmp"), c, dir.File("x.bmp"), dir.File("y.bmp")}));
+    ASSERT_EQ(plan.size(), 4u);
+    EXPECT_EQ(plan[0].refusal, "the output would replace " + c + ", another file of this run");
+    EXPECT_EQ(plan[1].refusal, "");
+    EXPECT_EQ(plan[2].refusal, "");
+    EXPECT_EQ(plan[3].refusal, "the output would be written twice: also the output of " + dir.File("x.bmp"));
 }
 
 TEST(ConversionPlan, ARefusedFileIsNeverConverted) {

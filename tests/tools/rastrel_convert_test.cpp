@@ -1,9 +1,13 @@
 // rastrel-convert as a user meets it: the built program run on bitmaps in a folder of their own,
 // checked by its exit status, every line of its error output and every file it leaves.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_builder.h"
 #include "companion_fixtures.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -161,6 +166,13 @@ std::vector<CompanionCase> Cases() {
          {"thin.bmp"},
          1,
          {"rastrel-convert: thin.bmp: " + notReadable + "a width of 0", Summary(0, 1)}},
+        {"a name shorter than the suffix, in a folder",
+         {{"sub/ab", picture}, {"subpgm", Bytes("not to be replaced")}},
+         {},
+         {"sub/ab", "sub/../sub/x"},
+         1,
+         {"rastrel-convert: sub/ab: the name is too short to take the suffix",
+          "rastrel-convert: sub/../sub/x: the name is too short to take the suffix", Summary(0, 2)}},
         {"a bitmap named as its own output",
          {{"photo.pgm", picture}},
          {},
@@ -536,5 +548,165 @@ TEST(RastrelConvert, APicturePipedInWithoutMemoryForItIsOutOfMemory) {
               (std::vector<std::string>{"rastrel-convert: -: out of memory", Summary(0, 1)}));
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// The names in folder that begin with prefix.
+std::vector<std::string> NamesBeginning(const TempDir& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const std::string& name : folder.Names()) {
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+// Stopped mid-conversion, with an old output in place and one output already finished: the
+// finished one stays, the old one is as it was, and the unfinished one goes, or, when the
+// program is killed outright, is left under a name that says what it is and is no output.
+TEST(RastrelConvert, StoppedMidConversionLeavesTheOldOutputAndNoUnfinishedOne) {
+    struct StopCase {
+        int signal;
+        bool removesItsFiles;
+    };
+    const StopCase kStops[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGKILL, false}};
+    for (const StopCase& stop : kStops) {
+        SCOPED_TRACE(strsignal(stop.signal));
+        TempDir folder, streams;
+        const std::string small = folder.Write("small.bmp", ColourPicture());
+        const std::string big = BigSparseBitmap(folder, "big.bmp");
+        const Bytes_ earlier = Bytes("an earlier output");
+        folder.Write("big.ppm", earlier);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!freopen(streams.File("stderr").c_str(), "w", stderr)) _exit(120);
+            execl(RASTREL_CONVERT_PATH, RASTREL_CONVERT_PATH, "-q", "-j", "1", "-f", "P3", small.c_str(),
+                  big.c_str(), static_cast<char*>(nullptr));
+            _exit(121);
+        }
+        ASSERT_GT(child, 0);
+        // Waits for the big picture's unfinished output to hold some bytes, then stops the run.
+        int status = 0;
+        bool ended = false;
+        for (;;) {
+            const std::vector<std::string> unfinished =
+                NamesBeginning(folder, ".big.ppm.rastrel-unfinished-");
+            if (!unfinished.empty() && fs::file_size(folder.File(unfinished.front())) > 0) break;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                ended = true;
+                break;
+            }
+            usleep(2000);
+        }
+        ASSERT_FALSE(ended) << "the run ended before it could be stopped";
+        kill(child, stop.signal);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (stop.removesItsFiles) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 128 + stop.signal);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+        }
+        EXPECT_EQ(ReadBytes(folder.File("big.ppm")), earlier);
+        EXPECT_EQ(ReadBytes(folder.File("small.ppm")), EngineOutput(ColourPicture(), 3, 128));
+        std::vector<std::string> left = NamesBeginning(folder, ".");
+        if (stop.removesItsFiles) {
+            EXPECT_TRUE(left.empty()) << left.front();
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left[0].rfind(".big.ppm.rastrel-unfinished-", 0), 0u) << left[0];
+            fs::remove(folder.File(left[0]));
+        }
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"big.bmp", "big.ppm", "small.bmp", "small.ppm"}));
+    }
+}
+
+// Two runs at once on one folder, in two variants with one suffix: each output is whole, the one
+// or the other, never a mixture or a fragment.
+TEST(RastrelConvert, TwoRunsAtOnceLeaveEveryOutputWhole) {
+    TempDir folder, streams;
+    BmpSpec spec;  // 600 x 600: the ASCII output takes two of the writer's buffers
+    spec.width = spec.height = 600;
+    spec.rows.assign(600, std::vector<std::uint8_t>(1800, 0x55));
+    const Bytes_ bitmap = BuildBmp(spec);
+    const auto name = [](int i, const char* suffix) {
+        char text[32];
+        std::snprintf(text, sizeof text, "f%d%s", i, suffix);
+        return std::string(text);
+    };
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(folder.Write(name(i, ".bmp"), bitmap));
+    std::vector<pid_t> runs;
+    for (const char* format : {"P2", "P5"}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!freopen(streams.File(format).c_str(), "w", stderr)) _exit(120);
+            std::vector<const char*> argv = {RASTREL_CONVERT_PATH, "-q", "-j", "2", "-f", format};
+            for (const std::string& file : files)
+                argv.push_back(file.c_str());
+            argv.push_back(nullptr);
+            execv(RASTREL_CONVERT_PATH, const_cast<char**>(argv.data()));
+            _exit(121);
+        }
+        ASSERT_GT(child, 0);
+        runs.push_back(child);
+    }
+    for (const pid_t run : runs) {
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const Bytes_ ascii = EngineOutput(bitmap, 2, 128), binary = EngineOutput(bitmap, 5, 128);
+    for (int i = 0; i < 40; ++i) {
+        const Bytes_ output = ReadBytes(folder.File(name(i, ".pgm")));
+        EXPECT_TRUE(output == ascii || output == binary) << name(i, ".pgm") << " is neither output";
+    }
+    EXPECT_EQ(folder.Names().size(), 80u);
+}
+
+// Another name of one of the run's inputs (a hard link) at an output's name is that input.
+TEST(RastrelConvert, AnOutputThatIsAnotherInputByIdentityIsRefused) {
+    TempDir folder;
+    folder.Write("a.bmp", ColourPicture());
+    folder.Write("c.bmp", ColourPicture());
+    fs::create_hard_link(folder.File("c.bmp"), folder.File("a.pgm"));
+    const Result result = RunConvert(folder, {"a.bmp", "c.bmp"});
+    ASSERT_TRUE(result.run.exited);
+    EXPECT_EQ(result.run.status, 1);
+    EXPECT_EQ(Lines(result.errors),
+              (std::vector<std::string>{
+                  "rastrel-convert: a.bmp: the output would replace c.bmp, another file of this run",
+                  Summary(1, 2)}));
+    EXPECT_EQ(ReadBytes(folder.File("c.bmp")), ColourPicture());
+    EXPECT_EQ(ReadBytes(folder.File("a.pgm")), ColourPicture());
+}
+
+// A FIFO given as a file is refused at once, and the rest of the run goes on; "-" still reads
+// a stream, and refuses an output that is its own input.
+TEST(RastrelConvert, StreamsOnlyThroughTheFilter) {
+    TempDir folder;
+    folder.Write("a.bmp", ColourPicture());
+    ASSERT_EQ(mkfifo(folder.File("f.bmp").c_str(), 0600), 0);
+    const Result result = RunConvert(folder, {"-j", "2", "f.bmp", "a.bmp"});
+    ASSERT_TRUE(result.run.exited);
+    EXPECT_EQ(result.run.status, 1);
+    EXPECT_EQ(Lines(result.errors),
+              (std::vector<std::string>{"rastrel-convert: f.bmp: is not a plain file", Summary(1, 2)}));
+
+    const std::string bitmap = folder.File("a.bmp");
+    ProgramFiles files;
+    files.errors = folder.File("errors.txt");
+    const ProgramRun onItself = RunProgram(
+        {"/bin/sh", "-c", "'" RASTREL_CONVERT_PATH "' -f P5 - < '" + bitmap + "' 1<> '" + bitmap + "'"},
+        files);
+    ASSERT_TRUE(onItself.exited);
+    EXPECT_EQ(onItself.status, 1);
+    EXPECT_EQ(
+        Lines(Text(ReadBytes(files.errors))),
+        (std::vector<std::string>{"rastrel-convert: -: the output would replace the input", Summary(0, 1)}));
+    EXPECT_EQ(ReadBytes(bitmap), ColourPicture());
+}
 
 }  // namespace

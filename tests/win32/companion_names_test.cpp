@@ -119,6 +119,24 @@ TEST(CompanionNames, PatternsBecomeTheFilesTheyMatch) {
     EXPECT_FALSE(accentedConverted);
 }
 
+// Case folds as the file system folds it, beyond ASCII: the output of Д.bmp is the input
+// д.pgm of the same run, which stays as it was.
+TEST(CompanionNames, AnOutputInOtherCaseOfAnotherInputIsThatInput) {
+    TempDir folder;
+    WriteBytes(folder.WideFile(L"Д.bmp"), Bitmap(10));
+    WriteBytes(folder.WideFile(L"д.pgm"), {'P', '5'});
+    const auto before = Contents(folder);
+
+    const CompanionRun run = RunCompanion(folder, L"Д.bmp д.pgm");
+
+    EXPECT_EQ(run.status, 1u);
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors.front(),
+              "rastrel-convert: Д.bmp: the output would replace д.pgm, another file of this run");
+    EXPECT_EQ(run.errors.back(), "rastrel-convert: converted 0 of 2 files");
+    EXPECT_TRUE(Contents(folder) == before) << "a file was written or changed";
+}
+
 // The system matches patterns against the 8.3 short names too, where longname.bmpx is
 // LONGNA~1.BMP: only long names count. A pattern without a match fails with its own reason, and
 // a name with control characters (which Windows refuses as a file name) is escaped in its line.

@@ -1,0 +1,31 @@
+// When two names of one run stand for one file, so that a run can refuse to write one file
+// twice, or over another file of its own.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "system_file.h"
+
+// Which file a name stands for, as two names of one run are compared: the full name (FullName:
+// natively with links and "." and ".." resolved as far as they exist, on Windows with "." and
+// ".." and the current folder resolved, its case to be ignored by FileNameLess), and, where a
+// file is there, its identity, which also joins hard links and spellings the names do not.
+struct NamedFile {
+    std::string fullName;
+    FileIdentity identity;
+};
+NamedFile FileNamed(const std::string& name);
+
+// Files of a run by name and by identity, each with the index it was recorded with.
+class FilesOfRun {
+public:
+    void Add(const NamedFile& file, std::size_t index);
+    // The index of a recorded file that file is, by name or by identity, or npos.
+    std::size_t Find(const NamedFile& file) const;
+
+private:
+    std::map<std::string, std::size_t, FileNameLess> byName_;
+    std::map<FileIdentity, std::size_t> byIdentity_;
+};

@@ -1,0 +1,23 @@
+#include "drop_plan.h"
+
+#include <string>
+
+#include "files_of_run.h"
+#include "pnm_writers.h"
+
+std::vector<bool> OutputsTakenEarlier(const std::vector<DroppedPath>& files, int format) {
+    std::vector<bool> taken(files.size(), false);
+    FilesOfRun outputs;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (files[index].cut) continue;
+        const std::string output = OutputPathFor(files[index].path.c_str(), format);
+        if (output.empty()) continue;  // refused by the conversion itself
+        const NamedFile named = FileNamed(output);
+        if (outputs.Find(named) != std::string::npos) {
+            taken[index] = true;
+        } else {
+            outputs.Add(named, index);
+        }
+    }
+    return taken;
+}

@@ -1,0 +1,9 @@
+// What the program does when it is told to stop mid-run.
+#pragma once
+
+// From now on, SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and the console being
+// closed) remove every unfinished output and end the program with 128 + the signal's number
+// (130 for Ctrl+C; Ctrl+Break is SIGBREAK, 21, and a closed console SIGHUP, 1). Outputs already
+// in place stay. Call before any other thread starts: natively the signals are then taken by
+// one thread of their own, never in the middle of another's work.
+void RemoveUnfinishedOutputsWhenStopped();
