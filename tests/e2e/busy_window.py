@@ -98,10 +98,11 @@ class BusyWindow:
         want_digest, outputs = hashlib.sha256(want).hexdigest(), set()
 
         def collect():
-            # An output is taken once it holds all its bytes, and those bytes are the expected.
+            # An output is taken once it is in place under its own name (an unfinished one is a
+            # dotted file that is renamed when complete), and its bytes are the expected.
             for name in os.listdir(folder):
                 path = os.path.join(folder, name)
-                if name.endswith('.bmp') or os.path.getsize(path) != len(want):
+                if not name.endswith('.pbm') or name.startswith('.') or os.path.getsize(path) != len(want):
                     continue
                 with open(path, 'rb') as f:
                     if hashlib.sha256(f.read()).hexdigest() != want_digest:
