@@ -76,6 +76,7 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
     }
 
     const std::unique_ptr<PnmOutput> output = makeOutput();
+    if (output->OutOfMemory()) return Failed(ConversionFailure::OutOfMemory);
     if (output->NameIsNoFile()) return Failed(ConversionFailure::OutputNotPlainFile);
     if (!output->Created()) return Failed(ConversionFailure::CannotCreateOutput, output->Error());
     PnmEncoder encoder(*output, format, threshold, layout.width, layout.height);

@@ -23,6 +23,8 @@ public:
     ~PnmOutput();
 
     bool Created() const { return file_ != nullptr; }
+    // The output buffer could not be had: nothing was created, and the file is not to blame.
+    bool OutOfMemory() const { return !buffer_; }
     // Not created because the name holds something other than a plain file, a link or a folder.
     bool NameIsNoFile() const { return nameIsNoFile_; }
     // errno's value for the failure to create the file, or for the first failed write.
