@@ -156,6 +156,36 @@ TEST_F(ControllerTest, FormatSelectionFromEachListIndex) {
     }
 }
 
+// The window's entry point: the code read from the selected item does what its list index does.
+TEST_F(ControllerTest, FormatChosenByItsCode) {
+    ThresholdAt(200);
+    for (int from : {AsciiPbm, AsciiPgm}) {
+        for (const auto& c : kSelectionCases) {
+            SCOPED_TRACE(testing::Message() << "code " << c.format << " after " << from);
+            controller.OnFormatChosen(from);
+            journal.clear();
+            controller.OnFormatChosen(c.format);
+            EXPECT_EQ(controller.Settings().format, c.format);
+            EXPECT_EQ(controller.Settings().threshold, 200);
+            const Journal expected = {std::string("threshold-controls ") + OnOff(c.thresholdEnabled),
+                                      std::string("status ") + c.label + "に変換します",
+                                      std::string("format-tip ") + c.label};
+            EXPECT_EQ(journal, expected);
+        }
+    }
+}
+
+TEST_F(ControllerTest, CodeOfNoVariantChangesNothing) {
+    controller.OnFormatChosen(BinaryPbm);
+    journal.clear();
+    for (int format : {0, 7, -1, 0x7fffffff}) {
+        SCOPED_TRACE(format);
+        controller.OnFormatChosen(format);
+        EXPECT_EQ(controller.Settings().format, BinaryPbm);
+        EXPECT_TRUE(journal.empty());
+    }
+}
+
 TEST_F(ControllerTest, SelectionOutsideTheListChangesNothing) {
     controller.OnFormatSelected(3);
     journal.clear();

@@ -107,13 +107,15 @@ TEST_F(MainWindowTest, StatusBarRunsAlongTheBottom) {
 }
 
 TEST_F(MainWindowTest, FormatSelectorListsTheSixFormats) {
-    // Sorted, the list keeps this order, so a list index is the format code less one.
+    // Sorted, the list keeps this order, so a list index is the format code less one; each item
+    // carries its code as item data.
     const char* const items[] = {"P1", "P2", "P3", "P4", "P5", "P6"};
     ASSERT_EQ(SendMessageA(format, CB_GETCOUNT, 0, 0), 6);
     for (int i = 0; i < 6; ++i) {
         char item[16] = "";
         SendMessageA(format, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
         EXPECT_STREQ(item, items[i]);
+        EXPECT_EQ(SendMessageA(format, CB_GETITEMDATA, i, 0), i + 1) << items[i];
     }
     EXPECT_EQ(SendMessageA(format, CB_GETCURSEL, 0, 0), 1);
     // The 100 pixels of its height reach to the bottom of the open list, which scrolls.
@@ -237,6 +239,17 @@ TEST_F(MainWindowTest, ChoosingAFormatReachesTheControls) {
         EXPECT_TRUE(IsWindowEnabled(format));
         EXPECT_EQ(WindowText(value), "128");
     }
+}
+
+// The window takes the format from the selected item's data, never from its position: an item
+// made to carry another code converts to that code; with nothing selected nothing changes.
+TEST_F(MainWindowTest, SelectionTakesTheFormatFromTheItem) {
+    SendMessageA(format, CB_SETITEMDATA, 0, 6);  // P6 on the item "P1"
+    SelectFormat(0);
+    EXPECT_EQ(StatusText(status), "バイナリPPM(フルカラー)に変換します");
+    EXPECT_FALSE(IsWindowEnabled(slider));
+    SelectFormat(-1);
+    EXPECT_EQ(StatusText(status), "バイナリPPM(フルカラー)に変換します");
 }
 
 TEST_F(MainWindowTest, OtherSelectorNotificationsChangeNothing) {
