@@ -55,14 +55,14 @@ TEST_F(MainWindowTest, ChildrenInOrderOfCreation) {
     };
     // The combo box's 100 pixels include its drop-down list: closed, it is as high as it likes.
     const Child expected[] = {
-        {"msctls_statusbar32", "アスキーPGM(グレイスケール)に変換します", 0x50000103, -1, -1, -1, -1, 150,
-         true},
+        {"msctls_statusbar32", "アスキーPGM(グレイスケール)に変換します", 0x50000103, -1, -1, -1, -1,
+         IDC_STATUS, true},
         // WS_VSCROLL (0x00200000) goes to the combo box's list.
-        {"ComboBox", "P2", 0x50000103, 100, 3, 42, -1, 151, true},
-        {"ScrollBar", "", 0x58000000, 3, 32, 256, 12, 153, false},
+        {"ComboBox", "P2", 0x50000103, 100, 3, 42, -1, IDC_FORMAT, true},
+        {"ScrollBar", "", 0x58000000, 3, 32, 256, 12, IDC_THRESHOLD, false},
         {"Static", "フォーマット", 0x50000100, 3, 6, 96, 20, 0, true},
         {"Static", "白黒閾値：", 0x58000100, 144, 6, 80, 20, 0, false},
-        {"Static", "128", 0x58000100, 224, 6, 30, 20, 154, false},
+        {"Static", "128", 0x58000100, 224, 6, 30, 20, IDC_THRESHOLD_VALUE, false},
         {"Static", "D&D BMP Here!", 0x50000180, 80, 110, 120, 20, 0, true},
     };
     std::vector<HWND> children;
@@ -255,7 +255,8 @@ TEST_F(MainWindowTest, SelectionTakesTheFormatFromTheItem) {
 TEST_F(MainWindowTest, OtherSelectorNotificationsChangeNothing) {
     SendMessageA(format, CB_SETCURSEL, 3, 0);
     for (WORD notification : {CBN_DROPDOWN, CBN_CLOSEUP, CBN_SETFOCUS, CBN_SELENDOK}) {
-        SendMessageA(window, WM_COMMAND, MAKEWPARAM(151, notification), reinterpret_cast<LPARAM>(format));
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_FORMAT, notification),
+                     reinterpret_cast<LPARAM>(format));
         EXPECT_EQ(StatusText(status), "アスキーPGM(グレイスケール)に変換します") << notification;
         EXPECT_FALSE(IsWindowEnabled(slider)) << notification;
     }
@@ -289,7 +290,7 @@ TEST_F(MainWindowTest, ScrollRequestsReachTheThreshold) {
 }
 
 TEST_F(MainWindowTest, ExitCommandEndsTheMessageLoopWithZero) {
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(300, 0), 0);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_FALSE(IsWindow(window));
 }
