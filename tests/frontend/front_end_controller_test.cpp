@@ -153,48 +153,36 @@ const SelectionCase kSelectionCases[] = {
 };
 // clang-format on
 
-TEST_F(ControllerTest, FormatSelectionFromEachListIndex) {
+// Both ways in: the list index the selector reports (OnFormatSelected) and the format code the
+// window reads from the selected item (OnFormatChosen).
+TEST_F(ControllerTest, FormatSelectionFromEachListIndexOrCode) {
     ThresholdAt(200);
-    // From both a PBM and a non-PBM variant, so each enabling is a change somewhere.
-    for (int from : {0, 1}) {
-        for (const auto& c : kSelectionCases) {
-            SCOPED_TRACE(testing::Message() << "index " << c.listIndex << " after " << from);
-            controller.OnFormatSelected(from);
-            journal.clear();
-            controller.OnFormatSelected(c.listIndex);
-            EXPECT_EQ(controller.Settings().format, c.format);
-            EXPECT_EQ(controller.Settings().threshold, 200);
-            // Each of the three set once, also when it already showed that: nothing else.
-            EXPECT_EQ(view.thresholdEnabled, c.thresholdEnabled);
-            EXPECT_EQ(view.statusText, std::string(c.label) + "に変換します");
-            EXPECT_EQ(view.formatTip, c.label);
-            EXPECT_EQ(Entries("threshold-controls ").size(), 1u);
-            EXPECT_EQ(Entries("status ").size(), 1u);
-            EXPECT_EQ(Entries("format-tip ").size(), 1u);
-            EXPECT_EQ(journal.size(), 3u);
-        }
-    }
-}
-
-// The window's entry point: the code read from the selected item does what its list index does.
-TEST_F(ControllerTest, FormatChosenByItsCode) {
-    ThresholdAt(200);
-    for (int from : {AsciiPbm, AsciiPgm}) {
-        for (const auto& c : kSelectionCases) {
-            SCOPED_TRACE(testing::Message() << "code " << c.format << " after " << from);
-            controller.OnFormatChosen(from);
-            journal.clear();
-            controller.OnFormatChosen(c.format);
-            EXPECT_EQ(controller.Settings().format, c.format);
-            EXPECT_EQ(controller.Settings().threshold, 200);
-            // Each of the three set once, also when it already showed that: nothing else.
-            EXPECT_EQ(view.thresholdEnabled, c.thresholdEnabled);
-            EXPECT_EQ(view.statusText, std::string(c.label) + "に変換します");
-            EXPECT_EQ(view.formatTip, c.label);
-            EXPECT_EQ(Entries("threshold-controls ").size(), 1u);
-            EXPECT_EQ(Entries("status ").size(), 1u);
-            EXPECT_EQ(Entries("format-tip ").size(), 1u);
-            EXPECT_EQ(journal.size(), 3u);
+    for (bool byCode : {false, true}) {
+        const auto pick = [&](const SelectionCase& c) {
+            if (byCode)
+                controller.OnFormatChosen(c.format);
+            else
+                controller.OnFormatSelected(c.listIndex);
+        };
+        // From both a PBM and a non-PBM variant, so each enabling is a change somewhere.
+        for (const SelectionCase& from : {kSelectionCases[0], kSelectionCases[1]}) {
+            for (const auto& c : kSelectionCases) {
+                SCOPED_TRACE(testing::Message()
+                             << (byCode ? "code " : "index ") << c.listIndex << " after " << from.listIndex);
+                pick(from);
+                journal.clear();
+                pick(c);
+                EXPECT_EQ(controller.Settings().format, c.format);
+                EXPECT_EQ(controller.Settings().threshold, 200);
+                // Each of the three set once, also when it already showed that: nothing else.
+                EXPECT_EQ(view.thresholdEnabled, c.thresholdEnabled);
+                EXPECT_EQ(view.statusText, std::string(c.label) + "に変換します");
+                EXPECT_EQ(view.formatTip, c.label);
+                EXPECT_EQ(Entries("threshold-controls ").size(), 1u);
+                EXPECT_EQ(Entries("status ").size(), 1u);
+                EXPECT_EQ(Entries("format-tip ").size(), 1u);
+                EXPECT_EQ(journal.size(), 3u);
+            }
         }
     }
 }
