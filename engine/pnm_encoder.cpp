@@ -11,7 +11,6 @@
 #include <variant>
 
 #include "pnm_variants.h"
-#include "pnm_writers.h"
 
 namespace {
 
@@ -44,8 +43,8 @@ char* PutDecimalAndSpace(char* out, int value) {
 // GrayLevel(pixel) <= threshold, without the division: the weighted sum is below 200 x
 // (threshold + 1) exactly when its quotient by 200 is at most threshold.
 struct BlackTest {
-    explicit BlackTest(std::int32_t threshold) : limit(200 * (threshold + 1)) {}
-    bool operator()(const RgbPixel& p) const { return 60 * p.red + 117 * p.green + 23 * p.blue < limit; }
+    explicit BlackTest(std::int32_t threshold) : limit(kGrayDivisor * (threshold + 1)) {}
+    bool operator()(const RgbPixel& p) const { return GrayWeightedSum(p) < limit; }
     std::int32_t limit;
 };
 

@@ -1,20 +1,11 @@
-// The six PNM writers and the rules they share.
+// The six PNM writers and the output name they share; the gray level they use is gray_levels.h's.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "gray_levels.h"
 #include "image.h"
-
-// The gray value of a pixel: (60 red + 117 green + 23 blue) / 200, truncated; 0 to 255.
-inline int GrayLevel(const RgbPixel& pixel) {
-    // Unsigned, since no channel is negative: the division by 200 is then a multiplication and
-    // a shift, without the correction a signed quotient needs.
-    const std::uint32_t sum = 60u * static_cast<std::uint32_t>(pixel.red) +
-                              117u * static_cast<std::uint32_t>(pixel.green) +
-                              23u * static_cast<std::uint32_t>(pixel.blue);
-    return static_cast<int>(sum / 200u);
-}
 
 // The output file's name: path with its last three bytes replaced by "pbm", "pgm" or "ppm"
 // (format 1 and 4, 2 and 5, 3 and 6; any other format as 2). Empty when the file's own name (the

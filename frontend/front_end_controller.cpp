@@ -62,7 +62,12 @@ FrontEndController::FrontEndController(MainView& view, ConvertFunction convert)
 void FrontEndController::OnFormatSelected(int listIndex) {
     // The selector reports -1 when nothing is selected; there is no format to take from that.
     if (listIndex < 0 || listIndex >= kPnmVariantCount) return;
-    settings_.format = static_cast<PnmFormat>(listIndex + 1);
+    OnFormatChosen(kPnmVariants[listIndex].format);
+}
+
+void FrontEndController::OnFormatChosen(int format) {
+    if (!IsPnmFormat(format)) return;
+    settings_.format = static_cast<PnmFormat>(format);
     view_.EnableThresholdControls(UsesThreshold(settings_.format));
     view_.SetStatusText(StatusTextFor(settings_.format).c_str());
     view_.SetFormatTip(FormatLabel(settings_.format));

@@ -17,7 +17,7 @@ build=${1:-build/windows}
 deb_build=${2:-build/deb}
 
 scripts/setup-debian.sh run
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+scripts/configure-windows.sh "$build"
 cmake --build "$build" -j"$(nproc)"
 build=$(cd "$build" && pwd)
 (cd "$build" && cpack -G ZIP >/dev/null)

@@ -16,7 +16,7 @@ root=$(pwd)
 build=${1:-build/windows}
 
 scripts/setup-debian.sh run
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+scripts/configure-windows.sh "$build"
 cmake --build "$build" -j"$(nproc)" --target Rastrel
 exe_dir=$(cd "$build/frontend/win32" && pwd)
 

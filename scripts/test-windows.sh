@@ -7,7 +7,7 @@ set -u
 [ $# -eq 1 ] || { echo "usage: scripts/test-windows.sh BUILD_DIR"; exit 2; }
 cd "$(dirname "$0")/.." || exit 1
 build=$1
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchain-mingw-i686.cmake" >/dev/null &&
+scripts/configure-windows.sh "$build" &&
     cmake --build "$build" -j"$(nproc)" || exit 1
 . scripts/wine-env.sh "$build" || exit 1
 # One Wine prefix serves every test; tests that open windows share the virtual desktop, so

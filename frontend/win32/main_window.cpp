@@ -87,10 +87,7 @@ void OnDropFiles(HWND window, HDROP drop) {
 void OnCommand(HWND window, WORD id, WORD notification) {
     switch (id) {
         case IDC_FORMAT:
-            if (notification == CBN_SELCHANGE) {
-                const auto index = SendMessageA(g_view->FormatSelector(), CB_GETCURSEL, 0, 0);
-                g_controller->OnFormatSelected(static_cast<int>(index));
-            }
+            if (notification == CBN_SELCHANGE) g_controller->OnFormatChosen(g_view->SelectedFormat());
             break;
         case IDM_EXIT:
             SendMessageA(window, WM_CLOSE, 0, 0);

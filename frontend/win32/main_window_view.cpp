@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "format_table.h"
 #include "resource_ids.h"
@@ -24,6 +25,19 @@ static_assert(sizeof(SCROLLINFO) == 28);
 constexpr DWORD kStatusStyle = WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_BOTTOM;
 constexpr DWORD kFormatStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_SORT | CBS_DROPDOWNLIST;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY;
+
+// The format selector sorts its items (CBS_SORT, part of the window's published style). Each
+// item carries its format code as item data, so the window never works a format out of a
+// position; and since the items, "P1" to "P6", sort in the order of their codes, a list index
+// is still the format code less one for whoever counts by position (OnFormatSelected).
+constexpr bool ItemsSortInCodeOrder() {
+    for (int i = 1; i < kPnmVariantCount; ++i) {
+        if (std::string_view(kPnmVariants[i - 1].magic) >= std::string_view(kPnmVariants[i].magic))
+            return false;
+    }
+    return true;
+}
+static_assert(ItemsSortInCodeOrder(), "a sorted format selector must keep the order of the codes");
 
 // Paints a control now rather than when the message loop next runs: the batch's steps follow
 // one another without a loop between them (a box may open right after a status change), so a
@@ -79,9 +93,13 @@ void MainWindowView::CreateControls(HINSTANCE instance, const ConverterSettings&
     status_ = CreateStatusWindowA(kStatusStyle, StatusTextFor(format).c_str(), main_, IDC_STATUS);
 
     format_ = CreateChild(instance, "COMBOBOX", nullptr, kFormatStyle, 100, 3, 42, 100, IDC_FORMAT);
-    for (const PnmVariant& variant : kPnmVariants)
-        SendMessageA(format_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatItem(variant.format)));
-    SendMessageA(format_, CB_SETCURSEL, format - 1, 0);
+    for (const PnmVariant& variant : kPnmVariants) {
+        // CB_ADDSTRING answers where the sort put the item.
+        const LRESULT index =
+            SendMessageA(format_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatItem(variant.format)));
+        SendMessageA(format_, CB_SETITEMDATA, index, variant.format);
+        if (variant.format == format) SendMessageA(format_, CB_SETCURSEL, index, 0);
+    }
     AddTool(FormatTool, format_, FormatLabel(format));
 
     slider_ = CreateChild(instance, "SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | thresholdState | SBS_HORZ,
@@ -105,6 +123,12 @@ void MainWindowView::CreateControls(HINSTANCE instance, const ConverterSettings&
     AddTool(ThresholdValueTool, thresholdValue_, ThresholdTipText());
     // The drop hint is never changed: the window owns it, and nothing keeps its handle.
     CreateChild(instance, "STATIC", kDropHint, kLabelStyle | SS_NOPREFIX, 80, 110, 120, 20, 0);
+}
+
+int MainWindowView::SelectedFormat() const {
+    const LRESULT index = SendMessageA(format_, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) return 0;
+    return static_cast<int>(SendMessageA(format_, CB_GETITEMDATA, index, 0));
 }
 
 void MainWindowView::SetStatusText(const char* text) {

@@ -21,7 +21,8 @@ public:
     // control that could not be made.
     void CreateControls(HINSTANCE instance, const ConverterSettings& settings);
 
-    HWND FormatSelector() const { return format_; }
+    // The format code of the selected item, from its item data; 0 when nothing is selected.
+    int SelectedFormat() const;
 
     // Each operation has been painted when it returns, without waiting for the message loop
     // to serve WM_PAINT.

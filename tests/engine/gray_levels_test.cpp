@@ -1,5 +1,6 @@
-// The gray levels of a run against GrayLevel one pixel at a time, for every colour there is, in
-// runs of every length up to 17 (so that the pixels left over after whole groups count too).
+// GrayLevel on colours worked out by hand; then the gray levels of a run against GrayLevel one
+// pixel at a time, for every colour there is, in runs of every length up to 17 (so that the
+// pixels left over after whole groups count too).
 #include "gray_levels.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "pnm_writers.h"
-
 namespace {
+
+TEST(GrayLevel, WeighsTheChannels60To117To23) {
+    struct Case {
+        RgbPixel pixel;
+        int gray;
+    };
+    const Case cases[] = {{{255, 0, 0}, 76}, {{0, 255, 0}, 149},     {{0, 0, 255}, 29}, {{200, 100, 50}, 124},
+                          {{0, 0, 0}, 0},    {{255, 255, 255}, 255}, {{1, 1, 1}, 1},    {{77, 77, 77}, 77}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GrayLevel(c.pixel), c.gray) << c.pixel.red << c.pixel.green;
+}
 
 TEST(GrayLevels, EveryColourGivesItsGrayLevel) {
     constexpr std::size_t kRun = 4096;

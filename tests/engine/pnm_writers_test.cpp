@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gray_levels.h"
 #include "image_fixtures.h"
 #include "pnm_variants.h"
 #include "reference_pnm.h"
@@ -42,17 +43,6 @@ std::string Repeat(const std::string& text, int times) {
     for (int i = 0; i < times; ++i)
         out += text;
     return out;
-}
-
-TEST(GrayLevel, WeighsTheChannels60To117To23) {
-    struct Case {
-        RgbPixel pixel;
-        int gray;
-    };
-    const Case cases[] = {{{255, 0, 0}, 76}, {{0, 255, 0}, 149},     {{0, 0, 255}, 29}, {{200, 100, 50}, 124},
-                          {{0, 0, 0}, 0},    {{255, 255, 255}, 255}, {{1, 1, 1}, 1},    {{77, 77, 77}, 77}};
-    for (const Case& c : cases)
-        EXPECT_EQ(GrayLevel(c.pixel), c.gray) << c.pixel.red << c.pixel.green;
 }
 
 TEST(OutputPathFor, ReplacesTheLastThreeBytes) {

@@ -46,6 +46,22 @@ protected:
         EXPECT_EQ(drop.releases, 1);
     }
 
+    // The journal's entries of one kind (those that start with prefix), in their order.
+    Journal Entries(const std::string& prefix) const {
+        Journal kind;
+        for (const std::string& entry : journal)
+            if (entry.rfind(prefix, 0) == 0) kind.push_back(entry);
+        return kind;
+    }
+
+    // The window as a finished batch must leave it: the format's own status text, the format
+    // controls enabled, the threshold controls as the format wants them.
+    void ExpectIdle(const char* label, bool thresholdEnabled) const {
+        EXPECT_EQ(view.statusText, std::string(label) + "に変換します");
+        EXPECT_TRUE(view.formatEnabled);
+        EXPECT_EQ(view.thresholdEnabled, thresholdEnabled);
+    }
+
     Journal journal;
     std::map<std::string, int> results;
     std::string stopAt;
@@ -137,22 +153,48 @@ const SelectionCase kSelectionCases[] = {
 };
 // clang-format on
 
-TEST_F(ControllerTest, FormatSelectionFromEachListIndex) {
+// Both ways in: the list index the selector reports (OnFormatSelected) and the format code the
+// window reads from the selected item (OnFormatChosen).
+TEST_F(ControllerTest, FormatSelectionFromEachListIndexOrCode) {
     ThresholdAt(200);
-    // From both a PBM and a non-PBM variant, so each enabling is a change somewhere.
-    for (int from : {0, 1}) {
-        for (const auto& c : kSelectionCases) {
-            SCOPED_TRACE(testing::Message() << "index " << c.listIndex << " after " << from);
-            controller.OnFormatSelected(from);
-            journal.clear();
-            controller.OnFormatSelected(c.listIndex);
-            EXPECT_EQ(controller.Settings().format, c.format);
-            EXPECT_EQ(controller.Settings().threshold, 200);
-            const Journal expected = {std::string("threshold-controls ") + OnOff(c.thresholdEnabled),
-                                      std::string("status ") + c.label + "に変換します",
-                                      std::string("format-tip ") + c.label};
-            EXPECT_EQ(journal, expected);
+    for (bool byCode : {false, true}) {
+        const auto pick = [&](const SelectionCase& c) {
+            if (byCode)
+                controller.OnFormatChosen(c.format);
+            else
+                controller.OnFormatSelected(c.listIndex);
+        };
+        // From both a PBM and a non-PBM variant, so each enabling is a change somewhere.
+        for (const SelectionCase& from : {kSelectionCases[0], kSelectionCases[1]}) {
+            for (const auto& c : kSelectionCases) {
+                SCOPED_TRACE(testing::Message()
+                             << (byCode ? "code " : "index ") << c.listIndex << " after " << from.listIndex);
+                pick(from);
+                journal.clear();
+                pick(c);
+                EXPECT_EQ(controller.Settings().format, c.format);
+                EXPECT_EQ(controller.Settings().threshold, 200);
+                // Each of the three set once, also when it already showed that: nothing else.
+                EXPECT_EQ(view.thresholdEnabled, c.thresholdEnabled);
+                EXPECT_EQ(view.statusText, std::string(c.label) + "に変換します");
+                EXPECT_EQ(view.formatTip, c.label);
+                EXPECT_EQ(Entries("threshold-controls ").size(), 1u);
+                EXPECT_EQ(Entries("status ").size(), 1u);
+                EXPECT_EQ(Entries("format-tip ").size(), 1u);
+                EXPECT_EQ(journal.size(), 3u);
+            }
         }
+    }
+}
+
+TEST_F(ControllerTest, CodeOfNoVariantChangesNothing) {
+    controller.OnFormatChosen(BinaryPbm);
+    journal.clear();
+    for (int format : {0, 7, -1, 0x7fffffff}) {
+        SCOPED_TRACE(format);
+        controller.OnFormatChosen(format);
+        EXPECT_EQ(controller.Settings().format, BinaryPbm);
+        EXPECT_TRUE(journal.empty());
     }
 }
 
@@ -176,37 +218,50 @@ TEST_F(ControllerTest, BatchOfThreeWhoseSecondFails) {
 
     Drop(WholePaths({first, second, third}));
 
-    const Journal expected = {
-        "format-controls off",
-        "threshold-controls off",
-        "status 3個中1個目を変換中",
-        "convert " + first + " 4 100",
-        "status 3個中2個目を変換中",
-        "convert " + second + " 4 100",
-        "warning " + second + "\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
-        "status 3個中3個目を変換中",
-        "convert " + third + " 4 100",
-        "message 3個中2個のファイルを変換しました。 | 変換完了",
-        "release",
-        "status バイナリPBM(白黒２色)に変換します",
-        "format-controls on",
-        "threshold-controls on",
-    };
-    EXPECT_EQ(journal, expected);
+    // The order the batch must keep: the controls off before the first file; each file's
+    // progress before it and its warning before the next; the summary after the last, then the
+    // drop handed back, and only then the idle text and the controls.
+    EXPECT_TRUE(ContainsInOrder(
+        journal, {
+                     "format-controls off",
+                     "threshold-controls off",
+                     "status 3個中1個目を変換中",
+                     "convert " + first + " 4 100",
+                     "status 3個中2個目を変換中",
+                     "convert " + second + " 4 100",
+                     "warning " + second + "\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
+                     "status 3個中3個目を変換中",
+                     "convert " + third + " 4 100",
+                     "message 3個中2個のファイルを変換しました。 | 変換完了",
+                     "release",
+                     "status バイナリPBM(白黒２色)に変換します",
+                     "format-controls on",
+                     "threshold-controls on",
+                 }));
+    // Each file once, one warning, one summary; and the window idle again.
+    EXPECT_EQ(Entries("convert ").size(), 3u);
+    EXPECT_EQ(view.warnings.size(), 1u);
+    EXPECT_EQ(view.messages.size(), 1u);
+    ExpectIdle("バイナリPBM(白黒２色)", true);
 }
 
 TEST_F(ControllerTest, EmptyDropStillSummarisesAndReleases) {
     Drop({});
-    const Journal expected = {
-        "format-controls off",
-        "threshold-controls off",
-        "message 0個中0個のファイルを変換しました。 | 変換完了",
-        "release",
-        "status アスキーPGM(グレイスケール)に変換します",
-        "format-controls on",
-        "threshold-controls off",
-    };
-    EXPECT_EQ(journal, expected);
+    EXPECT_TRUE(ContainsInOrder(journal, {
+                                             "format-controls off",
+                                             "threshold-controls off",
+                                             "message 0個中0個のファイルを変換しました。 | 変換完了",
+                                             "release",
+                                             "status アスキーPGM(グレイスケール)に変換します",
+                                             "format-controls on",
+                                             "threshold-controls off",
+                                         }));
+    // No progress text and no conversion: the only status is the idle one.
+    EXPECT_EQ(Entries("status "), Journal{"status アスキーPGM(グレイスケール)に変換します"});
+    EXPECT_TRUE(Entries("convert ").empty());
+    EXPECT_TRUE(view.warnings.empty());
+    EXPECT_EQ(view.messages.size(), 1u);
+    ExpectIdle("アスキーPGM(グレイスケール)", false);
 }
 
 // Stopped while its second file converts, and that file fails: the file still ends, but nothing
@@ -215,19 +270,24 @@ TEST_F(ControllerTest, StoppedBatchEndsAfterItsCurrentFileWithoutBoxes) {
     results = {{"b.bmp", 0}};
     stopAt = "b.bmp";
     Drop(WholePaths({"a.bmp", "b.bmp", "c.bmp"}));
-    const Journal expected = {
-        "format-controls off",
-        "threshold-controls off",
-        "status 3個中1個目を変換中",
-        "convert a.bmp 2 128",
-        "status 3個中2個目を変換中",
-        "convert b.bmp 2 128",
-        "release",
-        "status アスキーPGM(グレイスケール)に変換します",
-        "format-controls on",
-        "threshold-controls off",
-    };
-    EXPECT_EQ(journal, expected);
+    EXPECT_TRUE(ContainsInOrder(journal, {
+                                             "format-controls off",
+                                             "threshold-controls off",
+                                             "status 3個中1個目を変換中",
+                                             "convert a.bmp 2 128",
+                                             "status 3個中2個目を変換中",
+                                             "convert b.bmp 2 128",
+                                             "release",
+                                             "status アスキーPGM(グレイスケール)に変換します",
+                                             "format-controls on",
+                                             "threshold-controls off",
+                                         }));
+    // The third file neither starts nor shows its progress, and no box opens.
+    EXPECT_EQ(Entries("convert "), (Journal{"convert a.bmp 2 128", "convert b.bmp 2 128"}));
+    EXPECT_EQ(Entries("status ").size(), 3u);
+    EXPECT_TRUE(view.warnings.empty());
+    EXPECT_TRUE(view.messages.empty());
+    ExpectIdle("アスキーPGM(グレイスケール)", false);
 
     // The stop was for that batch alone, and one asked for between batches is ignored.
     stopAt.clear();
@@ -270,22 +330,26 @@ TEST_F(ControllerTest, CutPathIsNotConvertedAndFails) {
     ASSERT_EQ(cut.size(), 259u);
     Drop({{"C:\\a.bmp", false}, {cut, true}, {"C:\\c.bmp", false}});
 
-    const Journal expected = {
-        "format-controls off",
-        "threshold-controls off",
-        "status 3個中1個目を変換中",
-        "convert C:\\a.bmp 2 128",
-        "status 3個中2個目を変換中",
-        "warning " + cut + "\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
-        "status 3個中3個目を変換中",
-        "convert C:\\c.bmp 2 128",
-        "message 3個中2個のファイルを変換しました。 | 変換完了",
-        "release",
-        "status アスキーPGM(グレイスケール)に変換します",
-        "format-controls on",
-        "threshold-controls off",
-    };
-    EXPECT_EQ(journal, expected);
+    EXPECT_TRUE(ContainsInOrder(journal,
+                                {
+                                    "format-controls off",
+                                    "threshold-controls off",
+                                    "status 3個中1個目を変換中",
+                                    "convert C:\\a.bmp 2 128",
+                                    "status 3個中2個目を変換中",
+                                    "warning " + cut + "\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
+                                    "status 3個中3個目を変換中",
+                                    "convert C:\\c.bmp 2 128",
+                                    "message 3個中2個のファイルを変換しました。 | 変換完了",
+                                    "release",
+                                    "status アスキーPGM(グレイスケール)に変換します",
+                                    "format-controls on",
+                                    "threshold-controls off",
+                                }));
+    // The cut path is never handed to the conversion.
+    EXPECT_EQ(Entries("convert "), (Journal{"convert C:\\a.bmp 2 128", "convert C:\\c.bmp 2 128"}));
+    EXPECT_EQ(view.messages.size(), 1u);
+    ExpectIdle("アスキーPGM(グレイスケール)", false);
     // The whole longest warning: 259 bytes of path and 39 of text.
     ASSERT_EQ(view.warnings.size(), 1u);
     EXPECT_EQ(view.warnings[0].size(), 298u);

@@ -55,14 +55,14 @@ TEST_F(MainWindowTest, ChildrenInOrderOfCreation) {
     };
     // The combo box's 100 pixels include its drop-down list: closed, it is as high as it likes.
     const Child expected[] = {
-        {"msctls_statusbar32", "アスキーPGM(グレイスケール)に変換します", 0x50000103, -1, -1, -1, -1, 150,
-         true},
+        {"msctls_statusbar32", "アスキーPGM(グレイスケール)に変換します", 0x50000103, -1, -1, -1, -1,
+         IDC_STATUS, true},
         // WS_VSCROLL (0x00200000) goes to the combo box's list.
-        {"ComboBox", "P2", 0x50000103, 100, 3, 42, -1, 151, true},
-        {"ScrollBar", "", 0x58000000, 3, 32, 256, 12, 153, false},
+        {"ComboBox", "P2", 0x50000103, 100, 3, 42, -1, IDC_FORMAT, true},
+        {"ScrollBar", "", 0x58000000, 3, 32, 256, 12, IDC_THRESHOLD, false},
         {"Static", "フォーマット", 0x50000100, 3, 6, 96, 20, 0, true},
         {"Static", "白黒閾値：", 0x58000100, 144, 6, 80, 20, 0, false},
-        {"Static", "128", 0x58000100, 224, 6, 30, 20, 154, false},
+        {"Static", "128", 0x58000100, 224, 6, 30, 20, IDC_THRESHOLD_VALUE, false},
         {"Static", "D&D BMP Here!", 0x50000180, 80, 110, 120, 20, 0, true},
     };
     std::vector<HWND> children;
@@ -107,13 +107,15 @@ TEST_F(MainWindowTest, StatusBarRunsAlongTheBottom) {
 }
 
 TEST_F(MainWindowTest, FormatSelectorListsTheSixFormats) {
-    // Sorted, the list keeps this order, so a list index is the format code less one.
+    // Sorted, the list keeps this order, so a list index is the format code less one; each item
+    // carries its code as item data.
     const char* const items[] = {"P1", "P2", "P3", "P4", "P5", "P6"};
     ASSERT_EQ(SendMessageA(format, CB_GETCOUNT, 0, 0), 6);
     for (int i = 0; i < 6; ++i) {
         char item[16] = "";
         SendMessageA(format, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
         EXPECT_STREQ(item, items[i]);
+        EXPECT_EQ(SendMessageA(format, CB_GETITEMDATA, i, 0), i + 1) << items[i];
     }
     EXPECT_EQ(SendMessageA(format, CB_GETCURSEL, 0, 0), 1);
     // The 100 pixels of its height reach to the bottom of the open list, which scrolls.
@@ -239,10 +241,22 @@ TEST_F(MainWindowTest, ChoosingAFormatReachesTheControls) {
     }
 }
 
+// The window takes the format from the selected item's data, never from its position: an item
+// made to carry another code converts to that code; with nothing selected nothing changes.
+TEST_F(MainWindowTest, SelectionTakesTheFormatFromTheItem) {
+    SendMessageA(format, CB_SETITEMDATA, 0, 6);  // P6 on the item "P1"
+    SelectFormat(0);
+    EXPECT_EQ(StatusText(status), "バイナリPPM(フルカラー)に変換します");
+    EXPECT_FALSE(IsWindowEnabled(slider));
+    SelectFormat(-1);
+    EXPECT_EQ(StatusText(status), "バイナリPPM(フルカラー)に変換します");
+}
+
 TEST_F(MainWindowTest, OtherSelectorNotificationsChangeNothing) {
     SendMessageA(format, CB_SETCURSEL, 3, 0);
     for (WORD notification : {CBN_DROPDOWN, CBN_CLOSEUP, CBN_SETFOCUS, CBN_SELENDOK}) {
-        SendMessageA(window, WM_COMMAND, MAKEWPARAM(151, notification), reinterpret_cast<LPARAM>(format));
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_FORMAT, notification),
+                     reinterpret_cast<LPARAM>(format));
         EXPECT_EQ(StatusText(status), "アスキーPGM(グレイスケール)に変換します") << notification;
         EXPECT_FALSE(IsWindowEnabled(slider)) << notification;
     }
@@ -276,7 +290,7 @@ TEST_F(MainWindowTest, ScrollRequestsReachTheThreshold) {
 }
 
 TEST_F(MainWindowTest, ExitCommandEndsTheMessageLoopWithZero) {
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(300, 0), 0);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_FALSE(IsWindow(window));
 }

@@ -35,9 +35,9 @@ protected:
         ASSERT_NE(window, nullptr);
         view = std::make_unique<MainWindowView>(window.get());
         view->CreateControls(Self(), ConverterSettings{});
-        status = GetDlgItem(window.get(), 150);
-        slider = GetDlgItem(window.get(), 153);
-        value = GetDlgItem(window.get(), 154);
+        status = GetDlgItem(window.get(), IDC_STATUS);
+        slider = GetDlgItem(window.get(), IDC_THRESHOLD);
+        value = GetDlgItem(window.get(), IDC_THRESHOLD_VALUE);
         RedrawWindow(window.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
 
@@ -64,7 +64,7 @@ protected:
 TEST_F(MainWindowViewTest, AChangeLeftToWmPaintIsSeen) {
     // The check below can fail: a control changed without being painted is found.
     ASSERT_EQ(FirstUnpaintedChild(), nullptr);
-    EnableWindow(GetDlgItem(window.get(), 151), FALSE);
+    EnableWindow(GetDlgItem(window.get(), IDC_FORMAT), FALSE);
     SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("x"));
     EXPECT_NE(FirstUnpaintedChild(), nullptr);
 }
@@ -77,7 +77,7 @@ TEST_F(MainWindowViewTest, EveryOperationTakesEffectAndIsPainted) {
         GetScrollInfo(slider, SB_CTL, &info);
         return info.nPos;
     };
-    HWND format = GetDlgItem(window.get(), 151);
+    HWND format = GetDlgItem(window.get(), IDC_FORMAT);
     HWND formatCaption = Label("フォーマット");
     HWND thresholdCaption = Label("白黒閾値：");
     const struct {

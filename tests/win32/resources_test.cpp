@@ -12,6 +12,31 @@ namespace {
 
 const LANGID kJapanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
 
+// The numbers behind the names the other tests use: other programs (a script that drives the
+// window, a tool that reads its controls) know them only by number.
+TEST(Resources, IdsKeepTheirNumbers) {
+    const struct {
+        const char* name;
+        int id;
+        int number;
+    } ids[] = {
+        {"IDC_STATUS", IDC_STATUS, 150},
+        {"IDC_FORMAT", IDC_FORMAT, 151},
+        {"IDC_THRESHOLD", IDC_THRESHOLD, 153},
+        {"IDC_THRESHOLD_VALUE", IDC_THRESHOLD_VALUE, 154},
+        {"IDC_ABOUT_ICON", IDC_ABOUT_ICON, 100},
+        {"IDC_ABOUT_TEXT", IDC_ABOUT_TEXT, 101},
+        {"IDC_ABOUT_OK", IDC_ABOUT_OK, 102},
+        {"IDM_EXIT", IDM_EXIT, 300},
+        {"IDM_ABOUT", IDM_ABOUT, 301},
+        {"IDI_ABOUT_FRAME", IDI_ABOUT_FRAME, 200},
+        {"IDI_MAIN", IDI_MAIN, 400},
+        {"IDI_SMALL", IDI_SMALL, 500},
+    };
+    for (const auto& id : ids)
+        EXPECT_EQ(id.id, id.number) << id.name;
+}
+
 TEST(Resources, EveryOneIsJapanese) {
     const struct {
         LPCSTR type;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "main_window.h"
+#include "resource_ids.h"
 #include "temp_dir.h"
 
 inline HINSTANCE Self() {
@@ -92,10 +93,10 @@ protected:
         ASSERT_EQ(CreateMainWindow(Self(), SW_SHOWNORMAL), 1);
         window = ThreadWindow(GetCurrentThreadId(), "form01");
         ASSERT_NE(window, nullptr);
-        status = GetDlgItem(window, 150);
-        format = GetDlgItem(window, 151);
-        slider = GetDlgItem(window, 153);
-        value = GetDlgItem(window, 154);
+        status = GetDlgItem(window, IDC_STATUS);
+        format = GetDlgItem(window, IDC_FORMAT);
+        slider = GetDlgItem(window, IDC_THRESHOLD);
+        value = GetDlgItem(window, IDC_THRESHOLD_VALUE);
     }
 
     void TearDown() override {
@@ -112,7 +113,8 @@ protected:
 
     void SelectFormat(int listIndex) const {
         SendMessageA(format, CB_SETCURSEL, listIndex, 0);
-        SendMessageA(window, WM_COMMAND, MAKEWPARAM(151, CBN_SELCHANGE), reinterpret_cast<LPARAM>(format));
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_FORMAT, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(format));
     }
 
     HWND window = nullptr;
