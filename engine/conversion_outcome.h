@@ -24,6 +24,10 @@ enum class ConversionFailure {
     OutputIsInput,        // the output's name is the input file itself (also through a link)
     CannotCreateOutput,   // systemError says why
     WriteFailed,          // systemError says why (0 when the system did not say)
+    EndsInsidePalette,    // the file ends before its palette does
+    BadColourMasks,       // bit fields whose masks are empty, overlap, have gaps or exceed the pixel
+    HuffmanCompression,   // the 1-bit Huffman coding of OS/2 bitmaps
+    Rle24Compression,     // the 24-bit run-length coding of OS/2 bitmaps
 };
 
 struct ConversionOutcome {
@@ -34,6 +38,8 @@ struct ConversionOutcome {
     // rows than the height means the file ended early and the rest of the picture is black.
     std::int32_t height = 0;
     std::int32_t rowsSupplied = 0;
+    // Of a failure in the default kinds: every kind of bitmap would have read the file.
+    bool allBitmapsReadsIt = false;
 
     bool Converted() const { return failure == ConversionFailure::None; }
     bool EndedEarly() const { return Converted() && rowsSupplied < height; }

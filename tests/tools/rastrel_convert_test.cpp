@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using Bytes_ = std::vector<std::uint8_t>;
 
 const std::string kHint = "Try 'rastrel-convert --help'.";
+const std::string kAllBitmapsHint = " (--all-bitmaps reads it)";
 
 // A folder's files and folders, by their names relative to it; a folder's value is "<folder>".
 using Snapshot = std::map<std::string, Bytes_>;
@@ -141,13 +142,14 @@ std::vector<CompanionCase> Cases() {
          {},
          {"rle.bmp"},
          1,
-         {"rastrel-convert: rle.bmp: " + notReadable + "RLE8 compression", Summary(0, 1)}},
+         {"rastrel-convert: rle.bmp: " + notReadable + "RLE8 compression" + kAllBitmapsHint, Summary(0, 1)}},
         {"32 bits per pixel",
          {{"deep.bmp", ThirtyTwoBits()}},
          {},
          {"deep.bmp"},
          1,
-         {"rastrel-convert: deep.bmp: " + notReadable + "32 bits per pixel", Summary(0, 1)}},
+         {"rastrel-convert: deep.bmp: " + notReadable + "32 bits per pixel" + kAllBitmapsHint,
+          Summary(0, 1)}},
         {"a 12-byte header",
          {{"os2.bmp", TwelveByteHeader()}},
          {},
@@ -159,7 +161,7 @@ std::vector<CompanionCase> Cases() {
          {},
          {"down.bmp"},
          1,
-         {"rastrel-convert: down.bmp: " + notReadable + "top-down rows", Summary(0, 1)}},
+         {"rastrel-convert: down.bmp: " + notReadable + "top-down rows" + kAllBitmapsHint, Summary(0, 1)}},
         {"a width of 0",
          {{"thin.bmp", ZeroWidth()}},
          {},
@@ -437,8 +439,9 @@ TEST(RastrelConvert, StandardInputThatIsNoBitmapFails) {
     ASSERT_TRUE(result.run.exited);
     EXPECT_EQ(result.run.status, 1);
     EXPECT_EQ(Lines(result.errors),
-              (std::vector<std::string>{"rastrel-convert: -: not a bitmap Rastrel reads: RLE8 compression",
-                                        Summary(0, 1)}));
+              (std::vector<std::string>{
+                  "rastrel-convert: -: not a bitmap Rastrel reads: RLE8 compression" + kAllBitmapsHint,
+                  Summary(0, 1)}));
     EXPECT_TRUE(folder.Names().empty());
 }
 
