@@ -2,6 +2,7 @@
 // the bitmap builder, with the few bytes it does not write put in place afterwards.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

@@ -432,6 +432,40 @@ TEST(RastrelConvert, StandardInputGivesTheFileConversionsBytes) {
     }
 }
 
+// What the default refuses with the hint, -a converts, from a file and from standard input, into
+// the bytes of the same picture as a bitmap the default reads.
+TEST(RastrelConvert, AllBitmapsReadsWhatTheDefaultRefuses) {
+    BmpSpec white;
+    white.rows = {{255, 255, 255}};
+    const struct {
+        const char* what;
+        Bytes_ bitmap;
+        Bytes_ same;  // a 24-bit bottom-up bitmap of the same picture
+    } cases[] = {
+        {"RLE8", Rle8Compressed(), BuildBmp(white)},
+        {"32 bits per pixel", ThirtyTwoBits(), Build24BitBmp({{RgbPixel{3, 2, 1}}})},
+        {"top-down rows", TopDownRows(), Build24BitBmp({{RgbPixel{3, 2, 1}}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes_ expected = EngineOutput(c.same, 6, 128);
+        ASSERT_FALSE(expected.empty());
+        for (const char* option : {"-a", "--all-bitmaps"}) {
+            TempDir folder;
+            folder.Write("in.bmp", c.bitmap);
+            const Result result = RunConvert(folder, {option, "-f", "P6", "in.bmp"});
+            ASSERT_TRUE(result.run.exited);
+            EXPECT_EQ(result.run.status, 0) << result.errors;
+            EXPECT_EQ(ReadBytes(folder.File("in.ppm")), expected);
+        }
+        TempDir folder, inputs;
+        const Result piped = RunConvert(folder, {"-a", "-f6", "-"}, inputs.Write("in.bmp", c.bitmap));
+        ASSERT_TRUE(piped.run.exited);
+        EXPECT_EQ(piped.run.status, 0) << piped.errors;
+        EXPECT_EQ(piped.output, expected);
+    }
+}
+
 TEST(RastrelConvert, StandardInputThatIsNoBitmapFails) {
     TempDir folder, inputs;
     const std::string bitmap = inputs.Write("rle.bmp", Rle8Compressed());
