@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "system_file.h"
@@ -22,6 +23,9 @@ constexpr std::int64_t kRowPixels = 8192;
 constexpr std::int64_t kBandBytes = 40;
 constexpr std::int64_t kRowPixels = 16;
 #endif
+// The codes a walk looks at without going back to the source: more than the longest code, 258 bytes.
+constexpr std::size_t kWindowBytes = 16 * 1024;
+static_assert(kWindowBytes >= 258 && kWindowBytes <= ByteSource::kCapacity);
 static_assert(kBandBytes % 8 == 0 && kRowPixels % 8 == 0, "a row's parts but its last are whole PBM bytes");
 
 // Walks the codes from source's position, which is start within the data, and tells sink what
@@ -33,54 +37,122 @@ RleEnd Walk(ByteSource& source, const BitmapLayout& layout, const RlePosition& s
     const bool fourBits = layout.coding == PixelCoding::Rle4;
     const std::int64_t width = layout.width;
     const std::int32_t height = layout.height;
-    const std::uint64_t base = start.offset - source.Position();  // wraps back in Here()
+    const std::uint64_t base = start.offset - source.Position();  // wraps back in here()
     std::int64_t x = start.x;
     std::int32_t y = start.y;
-    auto here = [&] { return RlePosition{base + source.Position(), x, y}; };
-    auto cut = [&] { return RleEnd{true, here()}; };
-    auto done = [&] { return RleEnd{false, here()}; };
-    if (y >= height || !sink.Enter(here())) return done();
+    // The codes are read from a window of the source's buffer through a pointer of the walk's
+    // own, which stays in a register whatever the sink writes; the window moves on only when a
+    // code may reach past it.
+    const std::uint8_t* p = source.Data();
+    const std::uint8_t* end = p;
+    auto have = [&](std::size_t wanted) {
+        if (static_cast<std::size_t>(end - p) < wanted) {
+            source.Advance(static_cast<std::size_t>(p - source.Data()));
+            const std::size_t got = source.Peek(kWindowBytes);
+            p = source.Data();
+            end = p + got;
+        }
+        return static_cast<std::size_t>(end - p);
+    };
+    auto here = [&] {
+        return RlePosition{base + source.Position() + static_cast<std::uint64_t>(p - source.Data()), x, y};
+    };
+    auto finish = [&](bool cut) {
+        const RleEnd end{cut, here()};
+        source.Advance(static_cast<std::size_t>(p - source.Data()));
+        return end;
+    };
+    if (y >= height || !sink.Enter(here())) return finish(false);
     for (;;) {
-        if (source.Peek(2) < 2) return cut();
-        const unsigned count = source.Data()[0];
-        const unsigned code = source.Data()[1];
+        if (have(2) < 2) return finish(true);
+        const unsigned count = p[0];
+        const unsigned code = p[1];
         if (count > 0) {
             const std::int64_t set = std::min<std::int64_t>(count, width - x);
-            source.Advance(2);
+            p += 2;
             sink.Fill(y, x, set, fourBits ? code >> 4 : code, fourBits ? code & 15 : code);
             x += set;
-            if (set < count) return cut();
+            if (set < count) return finish(true);
             continue;
         }
         if (code == 0) {  // end of line
-            source.Advance(2);
+            p += 2;
             x = 0;
-            if (++y >= height) return done();
-            if (!sink.Enter(here())) return done();
+            if (++y >= height || !sink.Enter(here())) return finish(false);
         } else if (code == 1) {  // end of bitmap
-            source.Advance(2);
-            return done();
+            p += 2;
+            return finish(false);
         } else if (code == 2) {  // delta
-            if (source.Peek(4) < 4) return cut();
-            const unsigned right = source.Data()[2];
-            const unsigned up = source.Data()[3];
-            if (x + right > width || static_cast<std::int64_t>(y) + up >= height) return cut();
-            source.Advance(4);
+            if (have(4) < 4) return finish(true);
+            const unsigned right = p[2];
+            const unsigned up = p[3];
+            if (x + right > width || static_cast<std::int64_t>(y) + up >= height) return finish(true);
+            p += 4;
             x += right;
             y += static_cast<std::int32_t>(up);
-            if (up > 0 && !sink.Enter(here())) return done();
+            if (up > 0 && !sink.Enter(here())) return finish(false);
         } else {  // an absolute run of code indices
             const std::size_t bytes = fourBits ? (code + 1) / 2 : code;
             const std::size_t padded = 2 + (bytes + 1) / 2 * 2;
-            const std::size_t got = source.Peek(padded);
+            const std::size_t got = std::min(have(padded), padded);
             const std::int64_t there =
                 static_cast<std::int64_t>(got < 2 + bytes ? got - 2 : bytes) * (fourBits ? 2 : 1);
             const std::int64_t set = std::min<std::int64_t>({there, code, width - x});
-            sink.Literal(y, x, set, source.Data() + 2, fourBits);
+            sink.Literal(y, x, set, p + 2, fourBits);
             x += set;
-            source.Advance(got);
-            if (got < padded || set < code) return cut();
+            p += got;
+            if (got < padded || set < code) return finish(true);
         }
+    }
+}
+
+// Most runs and absolute runs set a few pixels: two overlapping stores of a fixed size each
+// cost less than a call of memset or memcpy.
+template <typename Word>
+void StoreTwice(std::uint8_t* out, std::size_t n, Word word) {
+    std::memcpy(out, &word, sizeof word);
+    std::memcpy(out + n - sizeof word, &word, sizeof word);
+}
+
+void SetBytes(std::uint8_t* out, std::uint8_t value, std::size_t n) {
+    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    if (n > 16) {
+        std::memset(out, value, n);
+    } else if (n >= 8) {
+        StoreTwice(out, n, pattern);
+    } else if (n >= 4) {
+        StoreTwice(out, n, static_cast<std::uint32_t>(pattern));
+    } else if (n >= 2) {
+        StoreTwice(out, n, static_cast<std::uint16_t>(pattern));
+    } else if (n == 1) {
+        *out = value;
+    }
+}
+
+template <typename Word>
+void CopyTwice(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+    Word first, last;
+    std::memcpy(&first, in, sizeof first);
+    std::memcpy(&last, in + n - sizeof last, sizeof last);
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + n - sizeof last, &last, sizeof last);
+}
+
+void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+    if (n > 16) {
+        // An absolute run holds at most 255 indices: 16 at a time, the last 16 overlapping, beat
+        // the string instructions a copy of unknown length turns into.
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            CopyTwice<std::uint64_t>(out + i, in + i, 16);
+        CopyTwice<std::uint64_t>(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+        CopyTwice<std::uint64_t>(out, in, n);
+    } else if (n >= 4) {
+        CopyTwice<std::uint32_t>(out, in, n);
+    } else if (n >= 2) {
+        CopyTwice<std::uint16_t>(out, in, n);
+    } else if (n == 1) {
+        *out = *in;
     }
 }
 
@@ -143,39 +215,59 @@ private:
 // Sets the indices of one band: rows from y0 on, bandRows of them, pixels first to first + width.
 class BandSink {
 public:
-    BandSink(std::uint8_t* band, std::int32_t y0, std::int32_t rows, std::int64_t first, std::int64_t width)
-        : band_(band), y0_(y0), y1_(y0 + rows), first_(first), end_(first + width) {}
-    bool Enter(const RlePosition& at) { return at.y < y1_; }
-    void Fill(std::int32_t y, std::int64_t x, std::int64_t count, unsigned first, unsigned second) {
-        std::int64_t from, to;
-        if (!Clip(y, x, count, from, to)) return;
-        std::uint8_t* out = At(y);
-        for (std::int64_t i = from; i < to; ++i)
-            out[x + i - first_] = static_cast<std::uint8_t>((i & 1) == 0 ? first : second);
+    BandSink(std::uint8_t* band, std::int32_t y0, std::int32_t rows, std::int64_t first, std::int64_t width,
+             bool wholeRows)
+        : band_(band), y0_(y0), y1_(y0 + rows), first_(first), end_(first + width), wholeRows_(wholeRows) {}
+    // The walk enters every row it sets pixels in through here, so the row is looked up once.
+    bool Enter(const RlePosition& at) {
+        inBand_ = at.y >= y0_ && at.y < y1_;
+        if (inBand_) row_ = band_ + (at.y - y0_) * (end_ - first_);
+        return at.y < y1_;
     }
-    void Literal(std::int32_t y, std::int64_t x, std::int64_t count, const std::uint8_t* bytes,
-                 bool fourBits) {
+    void Fill(std::int32_t, std::int64_t x, std::int64_t count, unsigned first, unsigned second) {
         std::int64_t from, to;
-        if (!Clip(y, x, count, from, to)) return;
-        std::uint8_t* out = At(y);
+        if (!Clip(x, count, from, to)) return;
+        std::uint8_t* out = row_ + (x - first_);
+        if (first == second) {
+            SetBytes(out + from, static_cast<std::uint8_t>(first), static_cast<std::size_t>(to - from));
+            return;
+        }
         for (std::int64_t i = from; i < to; ++i)
-            out[x + i - first_] = LiteralIndex(bytes, i, fourBits);
+            out[i] = static_cast<std::uint8_t>((i & 1) == 0 ? first : second);
+    }
+    void Literal(std::int32_t, std::int64_t x, std::int64_t count, const std::uint8_t* bytes, bool fourBits) {
+        std::int64_t from, to;
+        if (!Clip(x, count, from, to)) return;
+        std::uint8_t* out = row_ + (x - first_);
+        if (!fourBits) {
+            CopyBytes(out + from, bytes + from, static_cast<std::size_t>(to - from));
+            return;
+        }
+        for (std::int64_t i = from; i < to; ++i)
+            out[i] = LiteralIndex(bytes, i, true);
     }
 
 private:
-    // The pixels i of a run from x on, from <= i < to, that lie in the band.
-    bool Clip(std::int32_t y, std::int64_t x, std::int64_t count, std::int64_t& from,
-              std::int64_t& to) const {
-        if (y < y0_ || y >= y1_) return false;
+    // The pixels i of a run from x on, from <= i < to, that lie in the band; the walk has cut the
+    // run to the row already.
+    bool Clip(std::int64_t x, std::int64_t count, std::int64_t& from, std::int64_t& to) const {
+        if (!inBand_) return false;
+        if (wholeRows_) {
+            from = 0;
+            to = count;
+            return count > 0;
+        }
         from = std::max<std::int64_t>(0, first_ - x);
         to = std::min<std::int64_t>(count, end_ - x);
         return from < to;
     }
-    std::uint8_t* At(std::int32_t y) const { return band_ + (y - y0_) * (end_ - first_); }
 
     std::uint8_t* band_;
     std::int32_t y0_, y1_;
     std::int64_t first_, end_;
+    bool wholeRows_;  // the band holds the rows' every pixel
+    bool inBand_ = false;
+    std::uint8_t* row_ = nullptr;
 };
 
 // The first pixel of row y that the codes never reached because they were cut; the width when
@@ -250,13 +342,16 @@ void RleRows::EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, co
                       PnmEncoder& encoder) {
     const std::int64_t black = BlackFrom(layout_, end_, y);
     const RgbPixel* palette = layout_.palette.entries;
+    RgbPixel* row = row_.get();
     for (std::int64_t done = 0; done < count; done += kRowPixels) {
         const std::int64_t n = std::min(kRowPixels, count - done);
-        for (std::int64_t i = 0; i < n; ++i) {
-            const std::int64_t x = first + done + i;
-            row_[static_cast<std::size_t>(i)] = x < black ? palette[indices[done + i]] : RgbPixel{0, 0, 0};
-        }
-        encoder.PutRowPart(row_.get(), static_cast<std::size_t>(n));
+        // The pixels before the black ones, if any, through the palette.
+        const std::int64_t coloured = std::clamp<std::int64_t>(black - (first + done), 0, n);
+        const std::uint8_t* from = indices + done;
+        for (std::int64_t i = 0; i < coloured; ++i)
+            row[i] = palette[from[i]];
+        std::fill(row + coloured, row + n, RgbPixel{0, 0, 0});
+        encoder.PutRowPart(row, static_cast<std::size_t>(n));
     }
 }
 
@@ -275,7 +370,7 @@ ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
             std::fill(band_.get(), band_.get() + rows * width, std::uint8_t{0});
             if (reached_[b]) {
                 if (!StartSource(entries_[b].offset, systemError)) return ConversionFailure::ReadError;
-                BandSink sink(band_.get(), y0, rows, first, width);
+                BandSink sink(band_.get(), y0, rows, first, width, width == layout_.width);
                 Walk(*source_, layout_, entries_[b], sink);
                 if (source_->ReadFailed()) {
                     systemError = source_->ReadError();
