@@ -14,6 +14,7 @@
 #include "bitmap_layout.h"
 #include "bitmap_reader.h"
 #include "convert_file.h"
+#include "shell_quote.h"
 #include "temp_dir.h"
 
 namespace {
@@ -167,8 +168,8 @@ TEST(AllBitmaps, DecodeEachKindAsWorkedOutByHand) {
                 EXPECT_EQ(whole.pixels[y * c.expected[y].size() + x], c.expected[y][x]) << x << ", " << y;
         }
 #ifndef _WIN32
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("cat '" + input + "'").c_str(), "r"),
-                                                             pclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(
+            popen(("cat " + ShellQuoted(input)).c_str(), "r"), pclose);
         const std::string piped = dir.File("piped.ppm");
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(piped.c_str(), "wb"), std::fclose);
         const ConversionOutcome throughPipe =

@@ -63,17 +63,21 @@ BmpSpec NoisySpec(std::uint16_t bits, std::int32_t width, std::int32_t height) {
     return spec;
 }
 
+// A bitmap whole and cut to each of the sizes given.
+void AddWithCuts(std::vector<Sample>& samples, const std::string& what,
+                 const std::vector<std::uint8_t>& whole, std::initializer_list<std::size_t> cuts) {
+    samples.push_back({what, whole});
+    for (std::size_t cut : cuts)
+        samples.push_back({what + ", cut to " + std::to_string(cut) + " bytes",
+                           std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut)});
+}
+
 // Pictures beyond the sizes at which the streamed conversion splits its work: a read holds about
 // half a MiB, the reused row 8192 pixels.
 std::vector<Sample> StreamingSeams() {
     std::vector<Sample> samples;
     auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
-                   std::initializer_list<std::size_t> cuts) {
-        samples.push_back({what, whole});
-        for (std::size_t cut : cuts)
-            samples.push_back({what + ", cut to " + std::to_string(cut) + " bytes",
-                               std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut)});
-    };
+                   std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
     const auto wide24 = BuildBmp(NoisySpec(24, 200003, 3));  // rows of 600012 bytes: two reads each
     add("24 bit, rows wider than a read", wide24, {54 + 600012 + 516096 + 2, 54 + 600012 * 2 + 100, 54 + 7});
     const auto wide1 = BuildBmp(NoisySpec(1, 4200001, 1));  // 525001 bytes: a byte beyond one read
@@ -94,12 +98,7 @@ std::vector<Sample> StreamingSeams() {
 std::vector<Sample> AllKindsSamples() {
     std::vector<Sample> samples;
     auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
-                   std::initializer_list<std::size_t> cuts) {
-        samples.push_back({what, whole});
-        for (std::size_t cut : cuts)
-            samples.push_back({what + ", cut to " + std::to_string(cut) + " bytes",
-                               std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut)});
-    };
+                   std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
     for (const std::uint16_t bits : {16, 32}) {
         BmpSpec spec = NoisySpec(bits, 301, 40);
         add(std::to_string(bits) + " bit", BuildBmp(spec), {54 + 301 * bits / 8 * 7 + 5});
