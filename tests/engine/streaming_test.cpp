@@ -101,7 +101,8 @@ std::vector<Sample> AllKindsSamples() {
                    std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
     for (const std::uint16_t bits : {16, 32}) {
         BmpSpec spec = NoisySpec(bits, 301, 40);
-        add(std::to_string(bits) + " bit", BuildBmp(spec), {54 + 301 * bits / 8 * 7 + 5});
+        add(std::to_string(bits) + " bit", BuildBmp(spec),
+            {std::size_t{54} + std::size_t{301} * bits / 8 * 7 + 5});
         const std::vector<std::uint32_t> masks =
             bits == 16 ? std::vector<std::uint32_t>{0x000F, 0x0FF0, 0x7000, 0x8000}
                        : std::vector<std::uint32_t>{0x7FF00000, 0x000FFFFC, 0x00000003, 0x80000000};
