@@ -67,9 +67,12 @@ BmpSpec NoisySpec(std::uint16_t bits, std::int32_t width, std::int32_t height) {
 void AddWithCuts(std::vector<Sample>& samples, const std::string& what,
                  const std::vector<std::uint8_t>& whole, std::initializer_list<std::size_t> cuts) {
     samples.push_back({what, whole});
-    for (std::size_t cut : cuts)
+    for (std::size_t cut : cuts) {
+        EXPECT_LT(cut, whole.size()) << what;
+        if (cut >= whole.size()) continue;
         samples.push_back({what + ", cut to " + std::to_string(cut) + " bytes",
                            std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut)});
+    }
 }
 
 // Pictures beyond the sizes at which the streamed conversion splits its work: a read holds about
@@ -113,7 +116,8 @@ std::vector<Sample> AllKindsSamples() {
     for (const std::uint16_t bits : {1, 4, 8, 24}) {
         BmpSpec spec = NoisySpec(bits, 77, 9);
         spec.height = -spec.height;
-        add(std::to_string(bits) + " bit, top-down", BuildBmp(spec), {700});
+        const auto file = BuildBmp(spec);
+        add(std::to_string(bits) + " bit, top-down", file, {file.size() * 2 / 3});
     }
     BmpSpec tallTopDown = NoisySpec(24, 300, 2000);  // 1.8 MB in several reads
     tallTopDown.height = -tallTopDown.height;
