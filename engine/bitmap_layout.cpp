@@ -158,7 +158,7 @@ bool FieldOfMask(std::uint32_t mask, ColourField& field) {
     if (mask == 0) return false;
     field.shift = static_cast<unsigned>(std::countr_zero(mask));
     field.bits = static_cast<unsigned>(std::countr_one(mask >> field.shift));
-    return (mask >> field.shift >> field.bits) == 0;
+    return (std::uint64_t{mask} >> field.shift >> field.bits) == 0;  // 32 bits for a mask of all ones
 }
 
 // The channels of a bit-field bitmap from its masks (alpha 0 when there is none): refused when

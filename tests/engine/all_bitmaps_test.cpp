@@ -209,6 +209,8 @@ std::vector<Refused> RefusedByAllKinds() {
          ConversionFailure::BadColourMasks},
         {"a mask with a gap", BitFieldBmp(16, 1, row16, {0xF0F0, 0x0700, 0x000F}),
          ConversionFailure::BadColourMasks},
+        {"a mask of all 32 bits, the others empty", BitFieldBmp(32, 1, {Le32({1})}, {0xFFFFFFFF, 0, 0}),
+         ConversionFailure::BadColourMasks},
         {"an empty mask", BitFieldBmp(16, 1, row16, {0xFF00, 0x00FF, 0}), ConversionFailure::BadColourMasks},
         {"a mask beyond 16 bits", BitFieldBmp(16, 1, row16, {0x1F0000, 0x07E0, 0x001F}),
          ConversionFailure::BadColourMasks},
