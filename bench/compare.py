@@ -15,7 +15,9 @@ import subprocess
 import sys
 
 VARIANTS = ["P6", "P5", "P4", "P3", "P2", "P1"]
-INPUTS = ["big24", "big8", "big4", "big1", "folder"]
+INPUTS = ["big24", "big8", "big4", "big1", "big32", "rle8", "folder"]
+# The inputs only --all-bitmaps reads.
+ALL_BITMAPS = {"big32", "rle8"}
 TOOLS = ["rastrel", "netpbm", "magick"]
 SUFFIX = {"P1": "pbm", "P2": "pgm", "P3": "ppm", "P4": "pbm", "P5": "pgm", "P6": "ppm"}
 # What rastrel-convert may hold at once on any input, whatever the picture's size.
@@ -68,8 +70,9 @@ def commands(work, rastrel, input_name, variant):
         }
     source = os.path.join(work, input_name + ".bmp")
     bits = int(input_name[3:])
+    all_bitmaps = " -a" if input_name in ALL_BITMAPS else ""
     return {
-        "rastrel": f"{rastrel} -j 1 -f {fmt} {source}",
+        "rastrel": f"{rastrel}{all_bitmaps} -j 1 -f {fmt} {source}",
         "netpbm": f"{netpbm_pipeline(variant, source, bits)} > {out}/netpbm-{input_name}.{suffix}",
         "magick": magick_command(variant, source, f"{out}/magick-{input_name}.{suffix}"),
     }
@@ -109,7 +112,7 @@ def floor_command(floor, rastrel, work, input_name, variant):
         sources = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".bmp"))
     else:
         sources = [os.path.join(work, input_name + ".bmp")]
-    subprocess.run([rastrel, "-q", "-f", variant[1]] + sources, check=True, stderr=subprocess.DEVNULL)
+    subprocess.run([rastrel, "-q", "-a", "-f", variant[1]] + sources, check=True, stderr=subprocess.DEVNULL)
     triples = []
     for n, source in enumerate(sources):
         output = source[:-3] + SUFFIX[variant]
@@ -119,7 +122,7 @@ def floor_command(floor, rastrel, work, input_name, variant):
 
 
 def peak_memory_kib(rastrel, source, variant):
-    result = subprocess.run(["/usr/bin/time", "-v", rastrel, "-j", "1", "-f", variant[1], source],
+    result = subprocess.run(["/usr/bin/time", "-v", rastrel, "-a", "-j", "1", "-f", variant[1], source],
                             check=True, capture_output=True, text=True)
     return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr).group(1))
 

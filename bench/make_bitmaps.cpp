@@ -1,8 +1,9 @@
 // Writes the benchmark's inputs: photo-like bitmaps (smooth gradients with noise on top) at 24, 8,
-// 4 and 1 bits per pixel, and a folder of small 24-bit ones.
+// 4 and 1 bits per pixel, the same picture at 32 bits (bit fields with alpha, as programs that
+// save alpha write it) and in RLE8 codes, and a folder of small 24-bit ones.
 //
-//   make_bitmaps DIR   creates DIR/big24.bmp, big8.bmp, big4.bmp, big1.bmp (6000 x 4000) and
-//                      DIR/folder/small000.bmp ... small099.bmp (640 x 480)
+//   make_bitmaps DIR   creates DIR/big24.bmp, big8.bmp, big4.bmp, big1.bmp, big32.bmp, rle8.bmp
+//                      (6000 x 4000) and DIR/folder/small000.bmp ... small099.bmp (640 x 480)
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -127,6 +128,89 @@ bool WriteBitmap(const std::string& name, int width, int height, int bits, const
     return std::fclose(file) == 0 && ok;
 }
 
+// The file header and a 124-byte information header: biCompression 3 with the masks of
+// red, green, blue and alpha for 32 bits, or 1 for RLE8 with a palette.
+std::vector<std::uint8_t> V5Header(int width, int height, int bits, std::uint32_t compression,
+                                   const std::vector<Rgb>& palette, std::uint32_t imageBytes) {
+    const std::uint32_t offset = 14 + 124 + 4 * static_cast<std::uint32_t>(palette.size());
+    std::vector<std::uint8_t> header{'B', 'M'};
+    PutLe(header, offset + imageBytes, 4);
+    PutLe(header, 0, 4);
+    PutLe(header, offset, 4);
+    PutLe(header, 124, 4);
+    PutLe(header, static_cast<std::uint32_t>(width), 4);
+    PutLe(header, static_cast<std::uint32_t>(height), 4);
+    PutLe(header, 1, 2);
+    PutLe(header, static_cast<std::uint32_t>(bits), 2);
+    PutLe(header, compression, 4);
+    PutLe(header, imageBytes, 4);
+    PutLe(header, 2835, 4);
+    PutLe(header, 2835, 4);
+    PutLe(header, static_cast<std::uint32_t>(palette.size()), 4);
+    PutLe(header, 0, 4);
+    const bool masked = compression == 3;
+    PutLe(header, masked ? 0x00FF0000 : 0, 4);
+    PutLe(header, masked ? 0x0000FF00 : 0, 4);
+    PutLe(header, masked ? 0x000000FF : 0, 4);
+    PutLe(header, masked ? 0xFF000000 : 0, 4);
+    PutLe(header, 0x73524742, 4);  // 'sRGB'
+    header.resize(14 + 124, 0);
+    for (const Rgb& c : palette) {
+        header.push_back(static_cast<std::uint8_t>(c.b));
+        header.push_back(static_cast<std::uint8_t>(c.g));
+        header.push_back(static_cast<std::uint8_t>(c.r));
+        header.push_back(0);
+    }
+    return header;
+}
+
+bool WriteFile(const std::string& name, const std::vector<std::uint8_t>& header,
+               const std::vector<std::uint8_t>& body) {
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
+                    std::fwrite(body.data(), 1, body.size(), file) == body.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// The RLE8 codes of one row of indices: a run for three or more equal indices, absolute runs
+// for the rest, an end of line after it.
+void EncodeRle8Row(const std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& out) {
+    std::size_t x = 0;
+    while (x < row.size()) {
+        std::size_t run = 1;
+        while (x + run < row.size() && run < 255 && row[x + run] == row[x])
+            ++run;
+        if (run >= 3) {
+            out.push_back(static_cast<std::uint8_t>(run));
+            out.push_back(row[x]);
+            x += run;
+            continue;
+        }
+        // Indices as they are up to the next run of three, at most 255 of them.
+        std::size_t end = x;
+        while (end < row.size() && end - x < 255 &&
+               !(end + 2 < row.size() && row[end] == row[end + 1] && row[end] == row[end + 2]))
+            ++end;
+        const std::size_t count = end - x;
+        if (count < 3) {  // too short for an absolute run: runs of one or two
+            for (std::size_t i = x; i < end; ++i) {
+                out.push_back(1);
+                out.push_back(row[i]);
+            }
+        } else {
+            out.push_back(0);
+            out.push_back(static_cast<std::uint8_t>(count));
+            out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(x),
+                       row.begin() + static_cast<std::ptrdiff_t>(end));
+            if (count % 2 == 1) out.push_back(0);
+        }
+        x = end;
+    }
+    out.push_back(0);
+    out.push_back(0);
+}
+
 // The noisy colour of one pixel, each channel 0 to 255.
 Rgb Colour(const Field& field, Noise& noise, int x, int y) {
     return Rgb{Clamp(field.At(0, x, y) + noise.Next(24)), Clamp(field.At(1, x, y) + noise.Next(24)),
@@ -167,6 +251,38 @@ bool WriteSet(const std::string& dir, const std::string& prefix, int width, int 
              const Rgb c = Colour(field, noise, x, y);
              return (c.r + 2 * c.g + c.b) / 4 + noise.Next(96) > 128 ? 1u : 0u;
          });
+    // 32 bits: blue, green, red and an alpha that varies across the picture.
+    std::vector<std::uint8_t> pixels32;
+    pixels32.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = Colour(field, noise, x, y);
+            pixels32.insert(pixels32.end(),
+                            {static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.g),
+                             static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(x * 255 / width)});
+        }
+    }
+    ok = ok &&
+         WriteFile(dir + "/" + prefix + "32.bmp",
+                   V5Header(width, height, 32, 3, {}, static_cast<std::uint32_t>(pixels32.size())), pixels32);
+    pixels32 = {};
+
+    // RLE8: the 8-bit picture's indices in run-length codes, with the same palette.
+    std::vector<std::uint8_t> codes, row(static_cast<std::size_t>(width));
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = Colour(field, noise, x, y);
+            row[static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>((c.r * 8 / 256) << 5 | (c.g * 8 / 256) << 2 | c.b * 4 / 256);
+        }
+        EncodeRle8Row(row, codes);
+    }
+    codes.push_back(0);
+    codes.push_back(1);
+    ok =
+        ok && WriteFile(dir + "/rle8.bmp",
+                        V5Header(width, height, 8, 1, cube, static_cast<std::uint32_t>(codes.size())), codes);
+
     return ok;
 }
 

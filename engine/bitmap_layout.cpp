@@ -1,45 +1,73 @@
-// A bitmap file is a 14-byte file header, an information header of biSize bytes (40 or more), a
-// palette of 4-byte entries (blue, green, red, unused) for 1, 4 and 8 bits per pixel, and the
-// pixel rows from bfOffBits on, bottom row first. Only uncompressed files are read.
+// A bitmap file is a 14-byte file header, an information header of biSize bytes, perhaps colour
+// masks, a palette for 1, 4 and 8 bits per pixel, and the pixel rows from bfOffBits on. The
+// default kinds are the uncompressed, bottom-up files of 1, 4, 8 or 24 bits with a header of 40
+// bytes or more; all kinds add the rest of what is in use (see BitmapKinds).
 #include "bitmap_layout.h"
+
+#include <bit>
 
 namespace {
 
 constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;  // the oldest Windows header; later ones extend it
+constexpr std::uint32_t kInfoHeaderSize = 40;    // the Windows header; later ones extend it
+constexpr std::uint32_t kCoreHeaderSize = 12;    // OS/2 1.x: 16-bit sizes, 3-byte palette entries
+constexpr std::uint32_t kOs2HeaderMin = 16;      // OS/2 2.x: the Windows fields, cut anywhere from 16 bytes
+constexpr std::uint32_t kMaskedHeaderSize = 52;  // the first header that holds the colour masks
+constexpr std::uint32_t kAlphaHeaderSize = 56;   // and the alpha mask
+
+std::uint32_t Uint16At(const std::uint8_t* bytes, std::size_t offset) {
+    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8;
+}
 
 std::uint32_t Uint32At(const std::uint8_t* bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+    return Uint16At(bytes, offset) | Uint16At(bytes, offset + 2) << 16;
 }
 
 // The fields Rastrel reads; every other header field is ignored.
 struct BitmapHeader {
-    std::uint32_t pixelOffset;  // bfOffBits
-    std::uint32_t headerSize;   // biSize
-    std::int32_t width;         // biWidth
-    std::int32_t height;        // biHeight; negative for top-down files, which are refused
-    unsigned bitCount;          // low byte of biBitCount
-    std::uint32_t compression;  // biCompression
-    std::uint32_t coloursUsed;  // biClrUsed
+    std::uint32_t pixelOffset = 0;  // bfOffBits
+    std::uint32_t headerSize = 0;   // biSize
+    std::int32_t width = 0;         // biWidth
+    std::int32_t height = 0;        // biHeight; negative for top-down files
+    unsigned bitCount = 0;          // low byte of biBitCount
+    std::uint32_t compression = 0;  // biCompression
+    std::uint32_t coloursUsed = 0;  // biClrUsed
 };
 
-bool ReadHeader(ByteSource& source, BitmapHeader& header) {
-    std::uint8_t bytes[kFileHeaderSize + kInfoHeaderSize];
+// The file header and biSize: false when the file is shorter.
+bool ReadFileHeader(ByteSource& source, BitmapHeader& header) {
+    std::uint8_t bytes[kFileHeaderSize + 4];
     if (!source.Read(bytes, sizeof bytes)) return false;
     header.pixelOffset = Uint32At(bytes, 10);
     header.headerSize = Uint32At(bytes, 14);
-    header.width = static_cast<std::int32_t>(Uint32At(bytes, 18));
-    header.height = static_cast<std::int32_t>(Uint32At(bytes, 22));
-    header.bitCount = bytes[28];
-    header.compression = Uint32At(bytes, 30);
-    header.coloursUsed = Uint32At(bytes, 46);
     return true;
 }
 
-// Why the headers describe a bitmap that Rastrel does not read, or None.
-ConversionFailure Refusal(const BitmapHeader& header, ConversionOutcome& outcome) {
+// The fields of the information header after biSize, as far as its size is one Rastrel knows:
+// 12 bytes, or 16 and more (fields beyond a short OS/2 2.x header are 0). False when the file
+// ends first, or when the size is none of these and nothing was read.
+bool ReadInfoFields(ByteSource& source, BitmapHeader& header) {
+    std::uint8_t bytes[kInfoHeaderSize - 4] = {};
+    if (header.headerSize == kCoreHeaderSize) {
+        if (!source.Read(bytes, 8)) return false;
+        header.width = static_cast<std::int32_t>(Uint16At(bytes, 0));
+        header.height = static_cast<std::int32_t>(Uint16At(bytes, 2));
+        header.bitCount = bytes[6];
+        return true;
+    }
+    if (header.headerSize < kOs2HeaderMin) return false;
+    const std::uint32_t wanted = header.headerSize < kInfoHeaderSize ? header.headerSize - 4 : sizeof bytes;
+    if (!source.Read(bytes, wanted)) return false;
+    header.width = static_cast<std::int32_t>(Uint32At(bytes, 0));
+    header.height = static_cast<std::int32_t>(Uint32At(bytes, 4));
+    header.bitCount = bytes[10];
+    header.compression = Uint32At(bytes, 12);
+    header.coloursUsed = Uint32At(bytes, 28);
+    return true;
+}
+
+// Why the headers describe a bitmap that the default kinds do not read, or None.
+ConversionFailure DefaultRefusal(const BitmapHeader& header, ConversionOutcome& outcome) {
     const unsigned bits = header.bitCount;
     if (header.headerSize < kInfoHeaderSize) {
         outcome.detail = header.headerSize;
@@ -68,50 +96,220 @@ ConversionFailure Refusal(const BitmapHeader& header, ConversionOutcome& outcome
     return ConversionFailure::None;
 }
 
-// A file may list fewer colours than its bit count allows; 0, or a count beyond that, means all.
-std::uint32_t PaletteEntries(const BitmapHeader& header) {
-    if (header.bitCount == 24) return 0;
+// The refusals that all kinds lift for some files.
+bool IsKindRefusal(ConversionFailure failure) {
+    return failure == ConversionFailure::UnsupportedHeader ||
+           failure == ConversionFailure::UnsupportedBitCount || failure == ConversionFailure::Compressed ||
+           failure == ConversionFailure::TopDown;
+}
+
+// Why the headers describe a bitmap that none of the kinds reads, or None with its coding.
+ConversionFailure AllKindsRefusal(const BitmapHeader& header, ConversionOutcome& outcome,
+                                  PixelCoding& coding) {
+    const unsigned bits = header.bitCount;
+    const std::uint32_t compression = header.compression;
+    if (header.headerSize != kCoreHeaderSize && header.headerSize < kOs2HeaderMin) {
+        outcome.detail = header.headerSize;
+        return ConversionFailure::UnsupportedHeader;
+    }
+    // OS/2 2.x gives two codes other meanings: 3 in a 1-bit file, 4 in a 24-bit one.
+    if (compression == 3 && bits == 1) return ConversionFailure::HuffmanCompression;
+    if (compression == 4 && bits == 24) return ConversionFailure::Rle24Compression;
+    if (compression != 4 && compression != 5 &&
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+        outcome.detail = bits;
+        return ConversionFailure::UnsupportedBitCount;
+    }
+    const bool masked = bits == 16 || bits == 32;
+    if (compression == 0) {
+        coding = masked ? PixelCoding::BitFields : bits == 24 ? PixelCoding::Bgr : PixelCoding::Indexed;
+    } else if (compression == 1 && bits == 8) {
+        coding = PixelCoding::Rle8;
+    } else if (compression == 2 && bits == 4) {
+        coding = PixelCoding::Rle4;
+    } else if ((compression == 3 || compression == 6) && masked) {
+        coding = PixelCoding::BitFields;
+    } else {
+        outcome.detail = compression;
+        return ConversionFailure::Compressed;
+    }
+    if (header.width < 1) {
+        outcome.detail = header.width;
+        return ConversionFailure::BadWidth;
+    }
+    if (header.height == 0) return ConversionFailure::ZeroHeight;
+    // Run-length data has no top-down form.
+    if (header.height < 0 && (coding == PixelCoding::Rle8 || coding == PixelCoding::Rle4))
+        return ConversionFailure::TopDown;
+    const std::uint64_t rows = header.height < 0
+                                   ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(header.height))
+                                   : static_cast<std::uint64_t>(header.height);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * rows;
+    if (pixels > kMaxPicturePixels) {
+        outcome.detail = static_cast<std::int64_t>(pixels);
+        return ConversionFailure::PictureTooBig;
+    }
+    return ConversionFailure::None;
+}
+
+// A mask's channel: its lowest set bit and how many bits run on from it; false for an empty mask
+// or one with a gap.
+bool FieldOfMask(std::uint32_t mask, ColourField& field) {
+    if (mask == 0) return false;
+    field.shift = static_cast<unsigned>(std::countr_zero(mask));
+    field.bits = static_cast<unsigned>(std::countr_one(mask >> field.shift));
+    return (std::uint64_t{mask} >> field.shift >> field.bits) == 0;  // 32 bits for a mask of all ones
+}
+
+// The channels of a bit-field bitmap from its masks (alpha 0 when there is none): refused when
+// a colour mask is empty or has a gap, when two masks share a bit, or when one reaches past the
+// pixel's bits.
+bool SetColourFields(const std::uint32_t masks[4], unsigned bitCount, BitmapLayout& layout) {
+    const std::uint32_t pixelBits = bitCount == 32 ? 0xFFFFFFFFu : (1u << bitCount) - 1;
+    std::uint32_t seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        if ((masks[i] & seen) != 0 || (masks[i] & ~pixelBits) != 0) return false;
+        seen |= masks[i];
+    }
+    return FieldOfMask(masks[0], layout.red) && FieldOfMask(masks[1], layout.green) &&
+           FieldOfMask(masks[2], layout.blue);
+}
+
+// The colour masks of a bit-field bitmap: those the coding implies without biCompression 3 or 6,
+// or those of the information header once it holds them, or else the three DWORDs (four with
+// alpha, code 6) that follow it. Leaves source after the information header and the masks;
+// maskBytes says how many bytes followed it.
+ConversionFailure ReadMasks(ByteSource& source, const BitmapHeader& header, std::uint32_t masks[4],
+                            std::uint32_t& maskBytes) {
+    maskBytes = 0;
+    std::uint64_t headerLeft = header.headerSize > kInfoHeaderSize ? header.headerSize - kInfoHeaderSize : 0;
+    if (header.compression == 0) {
+        const bool sixteen = header.bitCount == 16;
+        masks[0] = sixteen ? 0x7C00 : 0xFF0000;
+        masks[1] = sixteen ? 0x03E0 : 0x00FF00;
+        masks[2] = sixteen ? 0x001F : 0x0000FF;
+        masks[3] = 0;
+        return source.Skip(headerLeft) ? ConversionFailure::None : ConversionFailure::EndsInsideHeaders;
+    }
+    std::uint8_t bytes[16] = {};
+    if (header.headerSize >= kMaskedHeaderSize) {
+        const std::uint32_t held = header.headerSize >= kAlphaHeaderSize ? 16 : 12;
+        if (!source.Read(bytes, held)) return ConversionFailure::EndsInsideHeaders;
+        headerLeft -= held;
+        if (!source.Skip(headerLeft)) return ConversionFailure::EndsInsideHeaders;
+    } else {
+        if (!source.Skip(headerLeft)) return ConversionFailure::EndsInsideHeaders;
+        maskBytes = header.compression == 6 ? 16 : 12;
+        if (!source.Read(bytes, maskBytes)) return ConversionFailure::EndsInsideHeaders;
+    }
+    for (int i = 0; i < 4; ++i)
+        masks[i] = Uint32At(bytes, 4 * static_cast<std::size_t>(i));
+    return ConversionFailure::None;
+}
+
+// How many palette entries a file holds: for an indexed or run-length coding, biClrUsed when it
+// is 1 to 2^bits, otherwise 2^bits; an OS/2 1.x file, which has no biClrUsed, as many of the
+// 2^bits as lie before the pixels. Other codings keep no palette (one that is there is passed by).
+std::uint32_t PaletteEntries(const BitmapHeader& header, PixelCoding coding) {
+    if (coding == PixelCoding::Bgr || coding == PixelCoding::BitFields) return 0;
     const std::uint32_t full = 1u << header.bitCount;
+    if (header.headerSize == kCoreHeaderSize) {
+        const std::uint32_t start = kFileHeaderSize + kCoreHeaderSize;
+        const std::uint32_t room = header.pixelOffset > start ? (header.pixelOffset - start) / 3 : 0;
+        return room < full ? room : full;
+    }
     return header.coloursUsed >= 1 && header.coloursUsed <= full ? header.coloursUsed : full;
 }
 
-bool ReadPalette(ByteSource& source, std::uint32_t entries, Palette& palette) {
+bool ReadPalette(ByteSource& source, std::uint32_t entries, std::uint32_t entryBytes, Palette& palette) {
     for (std::uint32_t i = 0; i < entries; ++i) {
-        std::uint8_t quad[4];
-        if (!source.Read(quad, sizeof quad)) return false;
-        palette.entries[i] = RgbPixel{quad[2], quad[1], quad[0]};
+        std::uint8_t entry[4];
+        if (!source.Read(entry, entryBytes)) return false;
+        palette.entries[i] = RgbPixel{entry[2], entry[1], entry[0]};
     }
     return true;
 }
 
-}  // namespace
-
-ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome) {
-    BitmapHeader header;
-    if (!ReadHeader(source, header)) return ConversionFailure::EndsInsideHeaders;
-    if (const ConversionFailure refusal = Refusal(header, outcome); refusal != ConversionFailure::None)
-        return refusal;
-
-    // Whatever the information header holds beyond its first 40 bytes (colour masks, colour
-    // space) is passed over; the palette follows it.
-    if (!source.Skip(header.headerSize - kInfoHeaderSize)) return ConversionFailure::EndsInsideHeaders;
-    const std::uint32_t entries = PaletteEntries(header);
-    if (!ReadPalette(source, entries, layout.palette)) return ConversionFailure::EndsInsideHeaders;
+// The rest of the layout once the header is accepted with its coding: masks, palette, offset.
+ConversionFailure ReadRest(ByteSource& source, const BitmapHeader& header, PixelCoding coding,
+                           BitmapLayout& layout, ConversionOutcome& outcome) {
+    std::uint32_t maskBytes = 0;
+    if (coding == PixelCoding::BitFields) {
+        std::uint32_t masks[4];
+        if (const ConversionFailure failure = ReadMasks(source, header, masks, maskBytes);
+            failure != ConversionFailure::None)
+            return failure;
+        if (!SetColourFields(masks, header.bitCount, layout)) return ConversionFailure::BadColourMasks;
+    } else if (header.headerSize > kInfoHeaderSize && !source.Skip(header.headerSize - kInfoHeaderSize)) {
+        // Whatever the information header holds beyond its first 40 bytes (colour masks, colour
+        // space) is passed over; the palette follows it.
+        return ConversionFailure::EndsInsideHeaders;
+    }
+    const std::uint32_t entries = PaletteEntries(header, coding);
+    const std::uint32_t entryBytes = header.headerSize == kCoreHeaderSize ? 3 : 4;
+    if (!ReadPalette(source, entries, entryBytes, layout.palette))
+        return ConversionFailure::EndsInsidePalette;
 
     // The rows start at bfOffBits, which may leave a gap after the palette but cannot lie
     // inside it.
-    const std::uint64_t paletteEnd = std::uint64_t{kFileHeaderSize} + header.headerSize + 4u * entries;
+    const std::uint64_t paletteEnd =
+        std::uint64_t{kFileHeaderSize} + header.headerSize + maskBytes + std::uint64_t{entryBytes} * entries;
     if (header.pixelOffset < paletteEnd) {
         outcome.detail = header.pixelOffset;
         return ConversionFailure::PixelsInsideHeaders;
     }
     layout.width = header.width;
-    layout.height = header.height;
+    layout.topDown = header.height < 0;
+    layout.height = layout.topDown ? -header.height : header.height;
     layout.bitCount = header.bitCount;
+    layout.coding = coding;
     layout.pixelOffset = header.pixelOffset;
-    layout.rowBytes = (static_cast<std::uint64_t>(header.width) * header.bitCount + 7) / 8;
-    layout.rowStride = (layout.rowBytes + 3) / 4 * 4;
+    if (!layout.RunLength()) {
+        layout.rowBytes = (static_cast<std::uint64_t>(header.width) * header.bitCount + 7) / 8;
+        layout.rowStride = (layout.rowBytes + 3) / 4 * 4;
+    }
     return ConversionFailure::None;
+}
+
+}  // namespace
+
+ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
+                                   BitmapKinds kinds) {
+    BitmapHeader header;
+    if (!ReadFileHeader(source, header)) return ConversionFailure::EndsInsideHeaders;
+    const bool fieldsRead = ReadInfoFields(source, header);
+    if (kinds == BitmapKinds::Default) {
+        // A header the default kinds do not take is refused as such, however long the file.
+        if (header.headerSize < kInfoHeaderSize && !fieldsRead) {
+            outcome.detail = header.headerSize;
+            return ConversionFailure::UnsupportedHeader;
+        }
+        if (!fieldsRead) return ConversionFailure::EndsInsideHeaders;
+        const ConversionFailure refusal = DefaultRefusal(header, outcome);
+        if (refusal == ConversionFailure::None)
+            return ReadRest(source, header, header.bitCount == 24 ? PixelCoding::Bgr : PixelCoding::Indexed,
+                            layout, outcome);
+        // Whether all kinds would read the file, as far as its headers and palette tell.
+        ConversionOutcome scratch;
+        PixelCoding coding;
+        BitmapLayout whole;
+        outcome.allBitmapsReadsIt =
+            IsKindRefusal(refusal) && AllKindsRefusal(header, scratch, coding) == ConversionFailure::None &&
+            ReadRest(source, header, coding, whole, scratch) == ConversionFailure::None;
+        return refusal;
+    }
+    if (!fieldsRead) {
+        if (header.headerSize != kCoreHeaderSize && header.headerSize < kOs2HeaderMin) {
+            outcome.detail = header.headerSize;
+            return ConversionFailure::UnsupportedHeader;
+        }
+        return ConversionFailure::EndsInsideHeaders;
+    }
+    PixelCoding coding = PixelCoding::Indexed;
+    if (const ConversionFailure refusal = AllKindsRefusal(header, outcome, coding);
+        refusal != ConversionFailure::None)
+        return refusal;
+    return ReadRest(source, header, coding, layout, outcome);
 }
 
 std::int32_t RowsSuppliedWhole(const BitmapLayout& layout, std::uint64_t fileBytes) {

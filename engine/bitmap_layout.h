@@ -7,28 +7,56 @@
 #include "conversion_outcome.h"
 #include "image.h"
 
+// Which bitmaps a conversion accepts. Default: uncompressed, bottom-up, 1, 4, 8 or 24 bits per
+// pixel, a header of 40 bytes or more; what the window reads. All: also 16 and 32 bits per pixel
+// (bit fields too), RLE8 and RLE4, top-down rows and OS/2 headers.
+enum class BitmapKinds { Default, All };
+
 // The colours of a 1-, 4- or 8-bit bitmap; indices beyond the entries the file holds stay black.
 struct Palette {
     RgbPixel entries[256] = {};
 };
 
-// Where the rows of a readable bitmap lie: from pixelOffset on, bottom row first, each row
-// rowBytes of pixel data padded to rowStride (a multiple of 4).
+// How the pixels of a row are stored.
+enum class PixelCoding {
+    Indexed,    // 1, 4 or 8 bits, an index into the palette
+    Bgr,        // 24 bits: blue, green, red
+    BitFields,  // 16 or 32 bits, a little-endian value whose colour masks give the channels
+    Rle8,       // run-length coded 8-bit indices
+    Rle4,       // run-length coded 4-bit indices
+};
+
+// One channel of a bit-field pixel: the bits (value >> shift) & ((1 << bits) - 1).
+struct ColourField {
+    unsigned shift = 0;
+    unsigned bits = 0;
+};
+
+// Where the rows of a readable bitmap lie: from pixelOffset on, bottom row first (top row first
+// when topDown), each row rowBytes of pixel data padded to rowStride (a multiple of 4). An RLE
+// bitmap's data runs from pixelOffset to its end-of-bitmap code instead.
 struct BitmapLayout {
     std::int32_t width = 0;
-    std::int32_t height = 0;
-    unsigned bitCount = 0;  // 1, 4, 8 or 24
+    std::int32_t height = 0;  // always positive; topDown says which row comes first
+    unsigned bitCount = 0;    // 1, 4, 8, 16, 24 or 32
+    PixelCoding coding = PixelCoding::Indexed;
+    bool topDown = false;
     Palette palette;
+    ColourField red, green, blue;   // for BitFields
     std::uint64_t pixelOffset = 0;  // from the start of the file
     std::uint64_t rowBytes = 0;
     std::uint64_t rowStride = 0;
+
+    bool RunLength() const { return coding == PixelCoding::Rle8 || coding == PixelCoding::Rle4; }
 };
 
 // Reads the file header, the information header and the palette from source, which stands at
 // the file's first byte, and leaves it just after the palette. Returns None and fills layout for
-// a bitmap Rastrel reads, otherwise the reason it is refused (with its detail in outcome).
-ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome);
+// a bitmap of the kinds accepted, otherwise the reason it is refused (with its detail in
+// outcome; in the default kinds, outcome says too whether all kinds would take the headers).
+ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
+                                   BitmapKinds kinds = BitmapKinds::Default);
 
-// How many rows, bottom row first, a file of fileBytes holds in full (their pixel data; the
-// padding may be missing).
+// How many rows, in the order the file stores them, a file of fileBytes holds in full (their
+// pixel data; the padding may be missing). Not for RLE bitmaps.
 std::int32_t RowsSuppliedWhole(const BitmapLayout& layout, std::uint64_t fileBytes);

@@ -1,5 +1,6 @@
 #include "bitmap_reader.h"
 
+#include "rle_rows.h"
 #include "row_decoder.h"
 
 namespace {
@@ -9,13 +10,15 @@ namespace {
 constexpr std::size_t kRun = 2688 * 24;
 static_assert(kRun <= ByteSource::kCapacity);
 
-// Fills pixels from the rows in source, bottom row first, and returns how many rows the file held
-// whole; decoding stops where the data ends, and every pixel not supplied in full stays black.
+// Fills pixels from the rows in source, in the order the file stores them, and returns how many
+// rows the file held whole; decoding stops where the data ends, and every pixel not supplied in
+// full stays black.
 std::int32_t DecodeRows(const BitmapLayout& layout, ByteSource& source, RgbPixel* pixels) {
     const RowDecoder decoder(layout);
     const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
     const std::uint64_t padding = layout.rowStride - layout.rowBytes;
-    for (std::int32_t y = layout.height - 1; y >= 0; --y) {
+    for (std::int32_t stored = 0; stored < layout.height; ++stored) {
+        const std::int32_t y = layout.topDown ? stored : layout.height - 1 - stored;
         RgbPixel* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (std::uint64_t done = 0; done < layout.rowBytes;) {
             const std::uint64_t left = layout.rowBytes - done;
@@ -26,10 +29,10 @@ std::int32_t DecodeRows(const BitmapLayout& layout, ByteSource& source, RgbPixel
             const std::size_t got = source.Peek(wanted);
             decoder.Decode(source.Data(), got, count, row + first);
             source.Advance(got);
-            if (got < wanted) return layout.height - 1 - y;
+            if (got < wanted) return stored;
             done += got;
         }
-        if (!source.Skip(padding)) return layout.height - y;
+        if (!source.Skip(padding)) return stored + 1;
     }
     return layout.height;
 }
@@ -50,7 +53,8 @@ RgbImage ReadPicture(ByteSource& source, const BitmapLayout& layout, ConversionO
         outcome.failure = ConversionFailure::OutOfMemory;
         return RgbImage();
     }
-    const std::int32_t rows = DecodeRows(layout, source, image.pixels.get());
+    const std::int32_t rows = layout.RunLength() ? DecodeRlePicture(source, layout, image.pixels.get())
+                                                 : DecodeRows(layout, source, image.pixels.get());
     if (source.ReadFailed()) {
         outcome.failure = ConversionFailure::ReadError;
         return RgbImage();
@@ -62,10 +66,10 @@ RgbImage ReadPicture(ByteSource& source, const BitmapLayout& layout, ConversionO
     return image;
 }
 
-RgbImage ReadBitmap(std::FILE* stream) {
+RgbImage ReadBitmap(std::FILE* stream, BitmapKinds kinds) {
     ByteSource source(stream);
     BitmapLayout layout;
     ConversionOutcome outcome;
-    if (ReadBitmapLayout(source, layout, outcome) != ConversionFailure::None) return RgbImage();
+    if (ReadBitmapLayout(source, layout, outcome, kinds) != ConversionFailure::None) return RgbImage();
     return ReadPicture(source, layout, outcome);
 }

@@ -1,4 +1,5 @@
-// Decoding a whole bitmap into memory: uncompressed BMP files of 1, 4, 8 and 24 bits per pixel.
+// Decoding a whole bitmap into memory: by default uncompressed BMP files of 1, 4, 8 and 24 bits
+// per pixel, or every kind of BitmapKinds::All.
 #pragma once
 
 #include <cstdio>
@@ -13,8 +14,9 @@
 // bitmap that Rastrel reads: header shorter than 40 bytes, a bit count other than 1, 4, 8 or 24,
 // compressed rows, a width or height below 1 (so also top-down files), pixel data that would
 // start inside the headers or the palette, no pixel data at all, a picture too big to hold, or a
-// read error. Rows cut short by the end of the file leave their missing pixels black.
-RgbImage ReadBitmap(std::FILE* stream);
+// read error. Rows cut short by the end of the file leave their missing pixels black. kinds All
+// takes the other kinds too (see BitmapKinds).
+RgbImage ReadBitmap(std::FILE* stream, BitmapKinds kinds = BitmapKinds::Default);
 
 // The rest of ReadBitmap once the layout has been read from source: the rows, read forwards,
 // into a picture of its own. Returns the empty image and says why in outcome, or the picture

@@ -12,6 +12,11 @@ std::string NotReadable(const std::string& what) {
     return "not a bitmap Rastrel reads: " + what;
 }
 
+// The refusals of the default kinds that --all-bitmaps lifts say so.
+std::string NotReadable(const std::string& what, const ConversionOutcome& outcome) {
+    return NotReadable(what) + (outcome.allBitmapsReadsIt ? " (--all-bitmaps reads it)" : "");
+}
+
 std::string CompressionName(std::int64_t code) {
     switch (code) {
         case 1:
@@ -45,17 +50,17 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
         case ConversionFailure::EndsInsideHeaders:
             return NotReadable("the file ends inside its headers");
         case ConversionFailure::UnsupportedHeader:
-            return NotReadable("header of " + detail + " bytes");
+            return NotReadable("header of " + detail + " bytes", outcome);
         case ConversionFailure::UnsupportedBitCount:
-            return NotReadable(detail + " bits per pixel");
+            return NotReadable(detail + " bits per pixel", outcome);
         case ConversionFailure::Compressed:
-            return NotReadable(CompressionName(outcome.detail));
+            return NotReadable(CompressionName(outcome.detail), outcome);
         case ConversionFailure::BadWidth:
             return NotReadable("a width of " + detail);
         case ConversionFailure::ZeroHeight:
             return NotReadable("a height of 0");
         case ConversionFailure::TopDown:
-            return NotReadable("top-down rows");
+            return NotReadable("top-down rows", outcome);
         case ConversionFailure::PixelsInsideHeaders:
             return NotReadable("pixel data starts inside the headers or the palette");
         case ConversionFailure::NoPixelData:
@@ -78,6 +83,14 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
             return "is not a plain file";
         case ConversionFailure::OutputNotPlainFile:
             return "the output's name is not a plain file";
+        case ConversionFailure::EndsInsidePalette:
+            return NotReadable("the file ends inside its palette");
+        case ConversionFailure::BadColourMasks:
+            return NotReadable("unusable colour masks");
+        case ConversionFailure::HuffmanCompression:
+            return NotReadable("Huffman 1D compression");
+        case ConversionFailure::Rle24Compression:
+            return NotReadable("RLE24 compression");
     }
     return "unknown failure";
 }

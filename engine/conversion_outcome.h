@@ -27,6 +27,10 @@ enum class ConversionFailure {
     OutOfMemory,          // the memory the conversion needs could not be had (not the file's fault)
     InputNotPlainFile,    // a FIFO, a device or a socket, never waited on
     OutputNotPlainFile,   // the output's name holds a FIFO, a device or a socket
+    EndsInsidePalette,    // the file ends before its palette does
+    BadColourMasks,       // bit fields whose masks are empty, overlap, have gaps or exceed the pixel
+    HuffmanCompression,   // the 1-bit Huffman coding of OS/2 bitmaps
+    Rle24Compression,     // the 24-bit run-length coding of OS/2 bitmaps
 };
 
 struct ConversionOutcome {
@@ -37,6 +41,8 @@ struct ConversionOutcome {
     // rows than the height means the file ended early and the rest of the picture is black.
     std::int32_t height = 0;
     std::int32_t rowsSupplied = 0;
+    // Of a failure in the default kinds: every kind of bitmap would have read the file.
+    bool allBitmapsReadsIt = false;
 
     bool Converted() const { return failure == ConversionFailure::None; }
     bool EndedEarly() const { return Converted() && rowsSupplied < height; }

@@ -16,6 +16,7 @@
 #include "pnm_encoder.h"
 #include "pnm_output.h"
 #include "pnm_writers.h"
+#include "rle_rows.h"
 #include "streamed_rows.h"
 #include "system_file.h"
 
@@ -55,21 +56,32 @@ bool OutputIsInput(const FileIdentity& input, const char* inputName, const char*
 // Converts the bitmap that input holds from offset start on; size is the whole file's, where it
 // can be read at any offset (seekable). The output is made only once the headers are accepted.
 ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_t start, std::uint64_t size,
-                                   const OutputMaker& makeOutput, int format, int threshold) {
+                                   const OutputMaker& makeOutput, int format, int threshold,
+                                   BitmapKinds kinds) {
     if (threshold < 0 || threshold > 255) threshold = 128;
     ConversionOutcome outcome;
     ByteSource source(input);
     BitmapLayout layout;
-    outcome.failure = ReadBitmapLayout(source, layout, outcome);
+    outcome.failure = ReadBitmapLayout(source, layout, outcome, kinds);
     if (source.ReadFailed()) return Failed(ConversionFailure::ReadError, source.ReadError());
     if (!outcome.Converted()) return outcome;
 
     RgbImage picture;
+    std::unique_ptr<RleRows> runs;
     const std::uint64_t fileBytes = size > start ? size - start : 0;
     if (seekable) {
         if (fileBytes <= layout.pixelOffset) return Failed(ConversionFailure::NoPixelData);
         outcome.height = layout.height;
-        outcome.rowsSupplied = RowsSuppliedWhole(layout, fileBytes);
+        if (layout.RunLength()) {
+            // The first pass over the codes tells how many rows they supply before any output.
+            runs = std::make_unique<RleRows>(input, start, layout);
+            int error = 0;
+            if (runs->Index(error) != ConversionFailure::None)
+                return Failed(ConversionFailure::ReadError, error);
+            outcome.rowsSupplied = runs->RowsSupplied();
+        } else {
+            outcome.rowsSupplied = RowsSuppliedWhole(layout, fileBytes);
+        }
     } else {
         picture = ReadPicture(source, layout, outcome);
         if (!picture.pixels) return outcome;
@@ -82,7 +94,9 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
     PnmEncoder encoder(*output, format, threshold, layout.width, layout.height);
     if (seekable) {
         int error = 0;
-        if (StreamRows(input, start, fileBytes, layout, encoder, error) != ConversionFailure::None)
+        const ConversionFailure failure =
+            runs ? runs->Stream(encoder, error) : StreamRows(input, start, fileBytes, layout, encoder, error);
+        if (failure != ConversionFailure::None)
             return Failed(ConversionFailure::ReadError, error);  // the unfinished output goes with it
     } else {
         encoder.PutPicture(picture);
@@ -93,7 +107,8 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
 
 }  // namespace
 
-ConversionOutcome ConvertFileTo(const char* input, const char* output, int format, int threshold) {
+ConversionOutcome ConvertFileTo(const char* input, const char* output, int format, int threshold,
+                                BitmapKinds kinds) {
     if (input == nullptr || output == nullptr || output[0] == '\0')
         return Failed(ConversionFailure::NoOutputName);
     int error = 0;
@@ -112,10 +127,11 @@ ConversionOutcome ConvertFileTo(const char* input, const char* output, int forma
     const std::string outputName(output);
     return ConvertOpenInput(
         file.get(), facts.regular, 0, facts.size, [&] { return std::make_unique<PnmOutput>(outputName); },
-        format, threshold);
+        format, threshold, kinds);
 }
 
-ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format, int threshold) {
+ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format, int threshold,
+                                BitmapKinds kinds) {
     const OpenFileFacts facts = FactsOfOpenFile(input);
     // Both streams opened on one file (1<> photo.bmp): the output would overwrite the bitmap
     // as it is read.
@@ -127,7 +143,7 @@ ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format,
     const bool seekable = facts.regular && PositionOf(input, start) && start <= facts.size;
     return ConvertOpenInput(
         input, seekable, start, facts.size, [&] { return std::make_unique<PnmOutput>(output); }, format,
-        threshold);
+        threshold, kinds);
 }
 
 int ConvertFile(const char* path, int format, int threshold) {

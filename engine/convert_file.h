@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "bitmap_layout.h"
 #include "conversion_outcome.h"
 
 // Converts the bitmap at path (NUL-terminated bytes, as the system names files) into the PNM
@@ -16,11 +17,14 @@ int ConvertFile(const char* path, int format, int threshold);
 // The same conversion into the file named output, telling why it failed or how much of the
 // picture the file held. Refuses an output that is the input itself, under any of its names,
 // and an input that is not a plain file (a FIFO), without waiting on it.
-// Safe to call from several threads at once for different files.
-ConversionOutcome ConvertFileTo(const char* input, const char* output, int format, int threshold);
+// Safe to call from several threads at once for different files. kinds says which bitmaps are
+// read; the window and ConvertFile read the default ones.
+ConversionOutcome ConvertFileTo(const char* input, const char* output, int format, int threshold,
+                                BitmapKinds kinds = BitmapKinds::Default);
 
 // The same conversion from an open stream to an open stream, as a filter does: input is read
 // from its current position (binary mode), output receives the PNM bytes and is flushed but not
 // closed. On a failure some bytes may already have reached output. Refuses an output that is
 // the same file as the input.
-ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format, int threshold);
+ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format, int threshold,
+                                BitmapKinds kinds = BitmapKinds::Default);

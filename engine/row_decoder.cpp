@@ -60,8 +60,31 @@ void DecodeFromTable(const std::uint8_t* bytes, std::size_t count, const RgbPixe
 
 }  // namespace
 
-RowDecoder::RowDecoder(const BitmapLayout& layout) : bitCount_(layout.bitCount) {
+RowDecoder::Channel::Channel(const ColourField& field)
+    : shift_(field.shift), max_(field.bits >= 32 ? 0xFFFFFFFFu : (1u << field.bits) - 1) {
+    if (field.bits > 16) return;
+    scaled_.resize(std::size_t{max_} + 1);
+    for (std::uint32_t v = 0; v <= max_; ++v)
+        scaled_[v] = static_cast<std::uint8_t>(Scale(v));
+}
+
+RowDecoder::RowDecoder(const BitmapLayout& layout) : bitCount_(layout.bitCount), coding_(layout.coding) {
     const RgbPixel* palette = layout.palette.entries;
+    if (coding_ == PixelCoding::BitFields) {
+        red_ = Channel(layout.red);
+        green_ = Channel(layout.green);
+        blue_ = Channel(layout.blue);
+        if (bitCount_ == 16) {
+            table_.resize(65536);
+            for (std::uint32_t v = 0; v < 65536; ++v)
+                table_[v] = RgbPixel{red_.Of(v), green_.Of(v), blue_.Of(v)};
+        }
+        plainBytes_ = layout.red.bits == 8 && layout.green.bits == 8 && layout.blue.bits == 8;
+        redShift_ = layout.red.shift;
+        greenShift_ = layout.green.shift;
+        blueShift_ = layout.blue.shift;
+        return;
+    }
     switch (bitCount_) {
         case 1:
             table_.resize(256 * 8);
@@ -85,11 +108,43 @@ RowDecoder::RowDecoder(const BitmapLayout& layout) : bitCount_(layout.bitCount) 
     }
 }
 
+void RowDecoder::DecodeBitFields(const std::uint8_t* bytes, std::size_t count, RgbPixel* out) const {
+    if (bitCount_ == 16) {
+        for (std::size_t i = 0; i < count; ++i, bytes += 2)
+            out[i] = table_[static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8];
+        return;
+    }
+    // Bytes as they are, little-endian whatever the machine.
+    auto word = [](const std::uint8_t* b) {
+        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    };
+    if (plainBytes_) {
+        // The commonest 32-bit files: each channel a whole byte, no scaling.
+        for (std::size_t i = 0; i < count; ++i, bytes += 4) {
+            const std::uint32_t v = word(bytes);
+            out[i] = RgbPixel{static_cast<std::int32_t>(v >> redShift_ & 255),
+                              static_cast<std::int32_t>(v >> greenShift_ & 255),
+                              static_cast<std::int32_t>(v >> blueShift_ & 255)};
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i, bytes += 4) {
+        const std::uint32_t v = word(bytes);
+        out[i] = RgbPixel{red_.Of(v), green_.Of(v), blue_.Of(v)};
+    }
+}
+
 void RowDecoder::Decode(const std::uint8_t* bytes, std::uint64_t available, std::size_t count,
                         RgbPixel* out) const {
     // The pixels whose bytes are all there.
     const std::uint64_t whole = bitCount_ == 24 ? available / 3 : available * 8 / bitCount_;
     const std::size_t supplied = whole < count ? static_cast<std::size_t>(whole) : count;
+    if (coding_ == PixelCoding::BitFields) {
+        DecodeBitFields(bytes, supplied, out);
+        std::fill(out + supplied, out + count, RgbPixel{0, 0, 0});
+        return;
+    }
     switch (bitCount_) {
         case 1:
             DecodeFromTable<8>(bytes, supplied, table_.data(), out);

@@ -11,16 +11,17 @@ namespace {
 
 #ifndef RASTREL_SMALL_STREAM_BLOCKS
 // One read: large enough that the system takes the file in big pieces, small enough that the
-// whole conversion stays within a few MiB. A multiple of 24, so that a row read in parts is cut
-// only where a pixel begins a byte, at every bit depth.
-constexpr std::size_t kBlockBytes = 24 * 21 * 1024;
+// whole conversion stays within a few MiB. A multiple of 96, so that a row read in parts is cut
+// every 8 pixels (where a pixel begins a byte, and a binary PBM byte ends) at every bit depth.
+constexpr std::size_t kBlockBytes = 96 * 5376;
 // The reused row: a 6000-pixel row whole, wider ones in parts. A multiple of 8.
 constexpr std::size_t kRowPixels = 8192;
 #else
 // The fuzzers' build: the same seams, where the small pictures they make can reach them.
-constexpr std::size_t kBlockBytes = 48;
+constexpr std::size_t kBlockBytes = 96;
 constexpr std::size_t kRowPixels = 16;
 #endif
+static_assert(kBlockBytes % 96 == 0, "8 pixels of every bit depth, 1 to 32");
 
 class RowStreamer {
 public:
@@ -51,7 +52,8 @@ public:
 private:
     // Where row y of the picture (0 the top) begins in the file.
     std::uint64_t RowOffset(std::int32_t y) const {
-        return layout_.pixelOffset + static_cast<std::uint64_t>(layout_.height - 1 - y) * layout_.rowStride;
+        const std::int32_t stored = layout_.topDown ? y : layout_.height - 1 - y;
+        return layout_.pixelOffset + static_cast<std::uint64_t>(stored) * layout_.rowStride;
     }
 
     // Reads count bytes of the bitmap from offset on into the block, fewer where the file ends;
@@ -85,18 +87,19 @@ private:
         }
     }
 
-    // As many whole rows from y on as a block holds, read at once: in the file they lie bottom
-    // row first, so the block ends with row y.
+    // As many whole rows from y on as a block holds, read at once: in a bottom-up file the block
+    // ends with row y, in a top-down one it begins with it.
     bool ConvertBlockOfRows(std::int32_t& y) {
         const std::uint64_t rowsLeft = static_cast<std::uint64_t>(layout_.height - y);
         const std::uint64_t perBlock = kBlockBytes / layout_.rowStride;
         const std::int32_t n = static_cast<std::int32_t>(rowsLeft < perBlock ? rowsLeft : perBlock);
-        const std::uint64_t lowest = RowOffset(y + n - 1);
+        const std::uint64_t first = RowOffset(layout_.topDown ? y : y + n - 1);
         std::uint64_t got;
-        if (!ReadAt(lowest, static_cast<std::uint64_t>(n - 1) * layout_.rowStride + layout_.rowBytes, got))
+        if (!ReadAt(first, static_cast<std::uint64_t>(n - 1) * layout_.rowStride + layout_.rowBytes, got))
             return false;
         for (std::int32_t k = 0; k < n; ++k) {
-            const std::uint64_t at = static_cast<std::uint64_t>(n - 1 - k) * layout_.rowStride;
+            const std::int32_t place = layout_.topDown ? k : n - 1 - k;
+            const std::uint64_t at = static_cast<std::uint64_t>(place) * layout_.rowStride;
             const std::uint64_t available = got > at ? got - at : 0;
             ConvertStretch(block_.get() + at, available < layout_.rowBytes ? available : layout_.rowBytes, 0,
                            static_cast<std::uint64_t>(layout_.width));

@@ -1,14 +1,15 @@
 // The picture size a bitmap's header claims, read straight from the bytes (biWidth at offset 18,
-// biHeight at 22), so that a fuzzer can pass over inputs that would only cost time: under
-// AddressSanitizer every allocation of a big picture costs about 0.2 ms a megabyte, even when
-// the pages are never touched, which would slow the search a thousandfold.
+// biHeight at 22, either sign; 16-bit sizes at 18 and 20 after a 12-byte OS/2 header), so that a fuzzer can
+// pass over inputs that would only cost time: under AddressSanitizer every allocation of a big picture costs
+// about 0.2 ms a megabyte, even when the pages are never touched, which would slow the search a thousandfold.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-// Width x height as the header gives them; 0 when the file is too short or either is below 1.
+// Width x height as the header gives them; 0 when the file is too short or the width is below 1 or
+// the height 0.
 inline std::uint64_t ClaimedPixels(const std::uint8_t* data, std::size_t size) {
     if (size < 26) return 0;
     auto field = [&](std::size_t at) {
@@ -16,9 +17,13 @@ inline std::uint64_t ClaimedPixels(const std::uint8_t* data, std::size_t size) {
             static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
             static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24);
     };
-    const std::int32_t width = field(18), height = field(22);
-    if (width < 1 || height < 1) return 0;
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (field(14) == 12) {  // OS/2 1.x
+        const std::uint64_t width = data[18] | data[19] << 8, height = data[20] | data[21] << 8;
+        return width * height;
+    }
+    const std::int64_t width = field(18), height = field(22);
+    if (width < 1 || height == 0) return 0;
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height < 0 ? -height : height);
 }
 
 // Whether the reader would allocate a picture of more than limit pixels for this input (bigger

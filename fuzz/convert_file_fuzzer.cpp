@@ -7,7 +7,9 @@
 //   - the caller's path and every byte of the input are unchanged;
 //   - on 0 the folder holds the input alone; on 1 the input and the output, whose bytes are
 //     those the picture gives (tests/support/reference_pnm.h);
-//   - from a stream that cannot seek (read as a whole picture), the same outcome and bytes.
+//   - from a stream that cannot seek (read as a whole picture), the same outcome and bytes;
+//   - converted with all kinds (ConvertFileTo, and from a stream), the same again against what
+//     the reader of all kinds decodes.
 // The conversion of a file streams its rows from the end of the file, the picture here is read
 // forwards in one piece: every output compares the two ways of reading.
 #include <cstdint>
@@ -82,14 +84,14 @@ struct MemoryOutput {
 
 // ConvertStream from the bytes in memory, which cannot seek, into memory.
 void ConvertFromMemory(const std::uint8_t* data, std::size_t size, int format, int threshold,
-                       const RgbImage& picture) {
+                       const RgbImage& picture, BitmapKinds kinds) {
     MemoryOutput written;
     ConversionOutcome outcome;
     {
         UniqueStream in = OpenMemory(data, size);
         UniqueStream out(open_memstream(&written.bytes, &written.size));
         if (!in || !out) Fail("cannot open the streams in memory");
-        outcome = ConvertStream(in.get(), out.get(), format, threshold);
+        outcome = ConvertStream(in.get(), out.get(), format, threshold, kinds);
     }
     if (outcome.Converted() != static_cast<bool>(picture.pixels))
         Fail(picture.pixels ? "a readable bitmap failed from a stream" : "an unreadable stream converted");
@@ -97,6 +99,29 @@ void ConvertFromMemory(const std::uint8_t* data, std::size_t size, int format, i
     if (outcome.Converted() &&
         std::string(written.bytes, written.size) != ReferencePnm(picture, format, threshold))
         Fail("wrong output bytes from a stream");
+}
+
+RgbImage ReadFromMemory(const std::uint8_t* data, std::size_t size, BitmapKinds kinds) {
+    UniqueStream stream = OpenMemory(data, size);
+    if (!stream) Fail("cannot open the input in memory");
+    return ReadBitmap(stream.get(), kinds);
+}
+
+// The input converted with all kinds into a file of another name: written exactly when the
+// reader of all kinds decodes it, with the bytes its picture gives; nothing left otherwise.
+void ConvertAllKinds(const fs::path& input, int format, int threshold, const RgbImage& picture) {
+    const fs::path output = workFolder / "all-kinds.out";
+    const ConversionOutcome outcome =
+        ConvertFileTo(input.string().c_str(), output.string().c_str(), format, threshold, BitmapKinds::All);
+    if (outcome.Converted() != static_cast<bool>(picture.pixels))
+        Fail(picture.pixels ? "a bitmap of all kinds failed" : "an input all kinds refuse converted");
+    if (outcome.Converted() != DescribeFailure(outcome).empty()) Fail("a failure without words");
+    if (outcome.Converted() && (outcome.rowsSupplied < 0 || outcome.rowsSupplied > outcome.height))
+        Fail("more rows supplied than the picture has");
+    if (outcome.Converted() != fs::exists(output)) Fail("an output of all kinds where there should be none");
+    if (outcome.Converted() && ReadAll(output) != ReferencePnm(picture, format, threshold))
+        Fail("wrong output bytes of all kinds");
+    fs::remove(output);
 }
 
 }  // namespace
@@ -117,12 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // execution slow (the text variants spend up to 12 bytes a pixel).
     if (ClaimsCostlyPicture(data, size, kMaxConvertedPixels)) return -1;
 
-    RgbImage picture;
-    {
-        UniqueStream stream = OpenMemory(data, size);
-        if (!stream) Fail("cannot open the input in memory");
-        picture = ReadBitmap(stream.get());
-    }
+    const RgbImage picture = ReadFromMemory(data, size, BitmapKinds::Default);
 
     const std::string inputName = namedLikeOutput ? OutputPathFor("in.bmp", format) : std::string("in.bmp");
     const fs::path input = workFolder / inputName;
@@ -154,9 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result == 1 && ReadAll(output) != ReferencePnm(picture, format, threshold))
         Fail("wrong output bytes");
 
+    const RgbImage allKinds = ReadFromMemory(data, size, BitmapKinds::All);
+    ConvertAllKinds(input, format, threshold, allKinds);
     for (const std::string& name : names)
         fs::remove(workFolder / name);
 
-    ConvertFromMemory(data, size, format, threshold, picture);
+    ConvertFromMemory(data, size, format, threshold, picture, BitmapKinds::Default);
+    ConvertFromMemory(data, size, format, threshold, allKinds, BitmapKinds::All);
     return 0;
 }

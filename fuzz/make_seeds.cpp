@@ -1,6 +1,8 @@
 // Writes the fuzzers' starting corpus into a folder: small bitmaps of every bit depth, row
 // width class (padding 0 to 3 bytes, partly used last bytes), header size, palette size and
-// pixel offset the reader honours, some cut short, and a few that it must refuse. Together with
+// pixel offset the reader honours, some cut short, and a few that it must refuse; and the kinds
+// only --all-bitmaps reads: 16 and 32 bits with and without bit fields, top-down rows, RLE8 and
+// RLE4 codes of every sort, OS/2 headers. Together with
 // the public test suite they start the fuzzers on every path of the reader.
 // Pictures whose outputs run past the writers' buffer go to BIG_FOLDER: too slow to fuzz (every
 // execution takes milliseconds), they are converted once per run instead, in every format.
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "all_kinds_fixtures.h"
 #include "bmp_builder.h"
 
 namespace {
@@ -130,6 +133,53 @@ int main(int argc, char** argv) {
         BmpSpec spec = Spec(24, 3, 2);
         spec.bits = static_cast<std::uint16_t>(bits);
         Save(folder, Name(bits, 3, 2, "unread-depth"), BuildBmp(spec));
+    }
+    for (int bits : {16, 32}) {
+        for (int width : {1, 2, 3, 5})
+            Save(folder, Name(bits, width, 2, "plain"), BuildBmp(Spec(bits, width, 2)));
+        const BmpSpec base = Spec(bits, 5, 3);
+        BmpSpec topDown = base;
+        topDown.height = -3;
+        Save(folder, Name(bits, 5, 3, "top-down"), BuildBmp(topDown));
+        const std::vector<std::uint32_t> masks =
+            bits == 16 ? std::vector<std::uint32_t>{0xF800, 0x07E0, 0x001F, 0}
+                       : std::vector<std::uint32_t>{0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000};
+        Save(folder, Name(bits, 5, 3, "fields-in-header"), fixtures::BitFieldBmp(bits, 5, base.rows, masks));
+        Save(folder, Name(bits, 5, 3, "fields-after-header"),
+             fixtures::BitFieldBmp(bits, 5, base.rows, {masks[0], masks[1], masks[2]}, true));
+        Save(folder, Name(bits, 5, 3, "fields-alpha"),
+             fixtures::BitFieldBmp(bits, 5, base.rows, masks, true, 6));
+        std::vector<std::uint8_t> cut = fixtures::BitFieldBmp(bits, 5, base.rows, masks, true, 6);
+        cut.resize(cut.size() - 7);
+        Save(folder, Name(bits, 5, 3, "fields-cut"), cut);
+    }
+    for (int bits : {4, 8}) {
+        const std::vector<RgbPixel> palette = Palette(1 << bits);
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            const std::vector<std::uint8_t> file =
+                fixtures::RleBmp(static_cast<std::uint16_t>(bits), 9, 5, palette,
+                                 fixtures::NoisyRleCodes(bits == 4, 9, 5, seed, seed == 3));
+            Save(folder, Name(bits, 9, 5, ("rle" + std::to_string(seed)).c_str()), file);
+            Save(folder, Name(bits, 9, 5, ("rle-cut" + std::to_string(seed)).c_str()),
+                 std::vector<std::uint8_t>(file.begin(), file.end() - 5));
+        }
+        // Every escape once: a run, a delta over a row, an end of line, an absolute run, the end.
+        Save(folder, Name(bits, 4, 3, "rle-escapes"),
+             fixtures::RleBmp(static_cast<std::uint16_t>(bits), 4, 3, palette,
+                              {2, 1, 0, 2, 1, 1, 1, 2, 0, 0, 0, 3, 3, 2, 1, 0, 0, 1}));
+        Save(folder, Name(bits, 3, 2, "rle-overrun"),
+             fixtures::RleBmp(static_cast<std::uint16_t>(bits), 3, 2, palette, {9, 1, 0, 2, 5, 5, 0, 1}));
+    }
+    for (int bits : {1, 4, 8, 24}) {
+        const BmpSpec spec = Spec(bits, 5, 2);
+        Save(folder, Name(bits, 5, 2, "os2-core"),
+             fixtures::Os2CoreBmp(static_cast<std::uint16_t>(bits), 5, spec.palette, spec.rows));
+        for (std::uint32_t headerSize : {16u, 24u, 64u}) {
+            BmpSpec os2 = spec;
+            os2.headerSize = headerSize;
+            Save(folder, Name(bits, 5, 2, ("os2-header" + std::to_string(headerSize)).c_str()),
+                 BuildBmp(os2));
+        }
     }
     std::printf("%d seeds in %s and %s\n", written, folder.c_str(), bigFolder.c_str());
     return 0;

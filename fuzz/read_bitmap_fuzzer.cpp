@@ -1,8 +1,9 @@
-// Any bytes, read as a bitmap file. Beyond what the sanitizers catch (reads and writes outside
-// a buffer, undefined arithmetic, leaks), every input must give one of the two results the
-// reader promises: the empty image, or a picture of at least 1 x 1 whose buffer stays within
-// the 32-bit program's limit, with every channel it could have decoded in 0..255 and the
-// pixels the file is too short to reach still black.
+// Any bytes, read as a bitmap file, of the default kinds and of all kinds. Beyond what the
+// sanitizers catch (reads and writes outside a buffer, undefined arithmetic, leaks), every input
+// must give one of the two results the reader promises: the empty image, or a picture of at least
+// 1 x 1 whose buffer stays within the 32-bit program's limit, with every channel in 0..255 and,
+// in the default kinds, the pixels the file is too short to reach still black. All kinds read
+// whatever the default kinds read, into the same pixels.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +23,15 @@ bool InByteRange(std::int32_t value) {
     return value >= 0 && value <= 255;
 }
 
-void CheckPicture(const RgbImage& image, std::size_t fileSize) {
+void CheckSize(const RgbImage& image) {
     if (image.width < 1 || image.height < 1) Fail("a picture without width or height");
     const std::uint64_t count =
         static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
     if (count * sizeof(RgbPixel) > 0xFFFFFFFFu) Fail("a pixel buffer beyond 2^32 - 1 bytes");
+}
+
+void CheckPicture(const RgbImage& image, std::size_t fileSize) {
+    CheckSize(image);
 
     // Rows come bottom row first, and a byte gives at most eight pixels (one bit each): in that
     // order only the first 8 x fileSize pixels can hold anything from the file. Visiting just
@@ -47,19 +52,50 @@ void CheckPicture(const RgbImage& image, std::size_t fileSize) {
         Fail("a pixel the file never reached is not black");
 }
 
+// Of all kinds, where RLE codes set hundreds of pixels a byte and top-down rows come first: every
+// pixel in range.
+void CheckEveryPixel(const RgbImage& image) {
+    CheckSize(image);
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const RgbPixel& p = image.pixels[i];
+        if (!InByteRange(p.red) || !InByteRange(p.green) || !InByteRange(p.blue))
+            Fail("a channel outside 0..255");
+    }
+}
+
+RgbImage Read(const std::uint8_t* data, std::size_t size, BitmapKinds kinds) {
+    UniqueStream stream = OpenMemory(data, size);
+    if (!stream) Fail("cannot open the input in memory");
+    return ReadBitmap(stream.get(), kinds);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // 1 Mi pixels (12 MiB) and less: a few milliseconds at most under AddressSanitizer, and still
     // rows far longer than the reader's buffer.
     if (ClaimsCostlyPicture(data, size, 1u << 20)) return -1;
-    UniqueStream stream = OpenMemory(data, size);
-    if (!stream) Fail("cannot open the input in memory");
-    const RgbImage image = ReadBitmap(stream.get());
+    const RgbImage image = Read(data, size, BitmapKinds::Default);
     if (!image.pixels) {
         if (image.width != 0 || image.height != 0) Fail("an empty image with a size");
     } else {
         CheckPicture(image, size);
+    }
+    const RgbImage all = Read(data, size, BitmapKinds::All);
+    if (!all.pixels) {
+        if (all.width != 0 || all.height != 0) Fail("an empty image with a size");
+        if (image.pixels) Fail("all kinds refused what the default kinds read");
+        return 0;
+    }
+    CheckEveryPixel(all);
+    if (image.pixels) {
+        if (all.width != image.width || all.height != image.height) Fail("all kinds read another size");
+        const std::size_t count = static_cast<std::size_t>(all.width) * static_cast<std::size_t>(all.height);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!(all.pixels[i] == image.pixels[i])) Fail("all kinds read other pixels");
+        }
     }
     return 0;
 }

@@ -68,6 +68,8 @@ FileReport ReportOutcome(const std::string& file, const ConversionOutcome& outco
 FileReport ConvertPlannedFile(const PlannedFile& file, const ConvertOptions& options) {
     if (!file.refusal.empty()) return FileReport{false, {FileMessage(file.input, file.refusal)}};
     return ReportOutcome(
-        file.input, ConvertFileTo(file.input.c_str(), file.output.c_str(), options.format, options.threshold),
+        file.input,
+        ConvertFileTo(file.input.c_str(), file.output.c_str(), options.format, options.threshold,
+                      options.allBitmaps ? BitmapKinds::All : BitmapKinds::Default),
         options.quiet);
 }

@@ -43,6 +43,7 @@ std::string UsageText() {
            "                           the outputs and messages are the same for every N\n"
            "  -q, --quiet              no warnings, no progress line, and a summary only\n"
            "                           when a file failed; failures are still shown\n"
+           "  -a, --all-bitmaps        also read 16/32-bit, RLE, top-down and OS/2 bitmaps\n"
            "  -h, --help               show this text\n"
            "      --version            show the version\n"
            "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
@@ -50,7 +51,7 @@ std::string UsageText() {
 
 namespace {
 
-enum class OptionId { Format, Threshold, OutputFolder, Jobs, Quiet, Help, Version };
+enum class OptionId { Format, Threshold, OutputFolder, Jobs, Quiet, Help, Version, AllBitmaps };
 
 struct OptionName {
     char shortName;  // '\0': long form only
@@ -67,6 +68,7 @@ constexpr OptionName kOptions[] = {
     {'q', "quiet", false, OptionId::Quiet},
     {'h', "help", false, OptionId::Help},
     {'\0', "version", false, OptionId::Version},
+    {'a', "all-bitmaps", false, OptionId::AllBitmaps},
 };
 
 const OptionName* FindShort(char c) {
@@ -256,6 +258,9 @@ private:
                 break;
             case OptionId::Version:
                 result_.kind = CommandKind::ShowVersion;
+                break;
+            case OptionId::AllBitmaps:
+                options.allBitmaps = true;
                 break;
         }
     }

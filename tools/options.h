@@ -15,6 +15,7 @@ struct ConvertOptions {
     std::string outputFolder;     // empty: every output lies beside its input
     unsigned jobs = 1;
     bool quiet = false;                  // no warnings and no progress; failures are still reported
+    bool allBitmaps = false;             // every kind of bitmap, not only those the window reads
     std::vector<CommandArgument> files;  // "-" alone: standard input to standard output
 };
 

@@ -126,7 +126,9 @@ int ConvertStandardStreams(const ConvertOptions& options) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    const ConversionOutcome outcome = ConvertStream(stdin, stdout, options.format, options.threshold);
+    const ConversionOutcome outcome =
+        ConvertStream(stdin, stdout, options.format, options.threshold,
+                      options.allBitmaps ? BitmapKinds::All : BitmapKinds::Default);
     const FileReport report = ReportOutcome("-", outcome, options.quiet);
     PrintLines(report);
     return Summarise(report.converted ? 1 : 0, 1, options.quiet);

@@ -358,6 +358,11 @@ TEST(ConvertFileTo, SaysWhyAFileIsRefused) {
         {ConversionFailure::Compressed, 11, 0, "not a bitmap Rastrel reads: compression 11"},
         {ConversionFailure::BadWidth, -2, 0, "not a bitmap Rastrel reads: a width of -2"},
         {ConversionFailure::TopDown, 0, 0, "not a bitmap Rastrel reads: top-down rows"},
+        {ConversionFailure::EndsInsidePalette, 0, 0,
+         "not a bitmap Rastrel reads: the file ends inside its palette"},
+        {ConversionFailure::BadColourMasks, 0, 0, "not a bitmap Rastrel reads: unusable colour masks"},
+        {ConversionFailure::HuffmanCompression, 3, 0, "not a bitmap Rastrel reads: Huffman 1D compression"},
+        {ConversionFailure::Rle24Compression, 4, 0, "not a bitmap Rastrel reads: RLE24 compression"},
         {ConversionFailure::OutputIsInput, 0, 0, "the output would replace the input"},
         {ConversionFailure::WriteFailed, 0, ENOSPC, "writing the output failed: No space left on device"},
         {ConversionFailure::WriteFailed, 0, 0, "writing the output failed"},
@@ -371,6 +376,13 @@ TEST(ConvertFileTo, SaysWhyAFileIsRefused) {
         outcome.systemError = p.systemError;
         EXPECT_EQ(DescribeFailure(outcome), p.text);
     }
+    // A refusal that --all-bitmaps would lift names it.
+    ConversionOutcome lifted;
+    lifted.failure = ConversionFailure::UnsupportedBitCount;
+    lifted.detail = 32;
+    lifted.allBitmapsReadsIt = true;
+    EXPECT_EQ(DescribeFailure(lifted),
+              "not a bitmap Rastrel reads: 32 bits per pixel (--all-bitmaps reads it)");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "all_kinds_fixtures.h"
 #include "bitmap_fixtures.h"
 #include "bitmap_layout.h"
 #include "bitmap_reader.h"
@@ -51,7 +52,7 @@ BmpSpec NoisySpec(std::uint16_t bits, std::int32_t width, std::int32_t height) {
     spec.bits = bits;
     spec.width = width;
     spec.height = height;
-    if (bits != 24) {
+    if (bits <= 8) {
         const std::vector<std::uint8_t> colours = Noise(std::size_t{3} << bits, bits);
         for (std::size_t i = 0; i + 2 < colours.size(); i += 3)
             spec.palette.push_back(RgbPixel{colours[i], colours[i + 1], colours[i + 2]});
@@ -62,17 +63,24 @@ BmpSpec NoisySpec(std::uint16_t bits, std::int32_t width, std::int32_t height) {
     return spec;
 }
 
+// A bitmap whole and cut to each of the sizes given.
+void AddWithCuts(std::vector<Sample>& samples, const std::string& what,
+                 const std::vector<std::uint8_t>& whole, std::initializer_list<std::size_t> cuts) {
+    samples.push_back({what, whole});
+    for (std::size_t cut : cuts) {
+        EXPECT_LT(cut, whole.size()) << what;
+        if (cut >= whole.size()) continue;
+        samples.push_back({what + ", cut to " + std::to_string(cut) + " bytes",
+                           std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut)});
+    }
+}
+
 // Pictures beyond the sizes at which the streamed conversion splits its work: a read holds about
 // half a MiB, the reused row 8192 pixels.
 std::vector<Sample> StreamingSeams() {
     std::vector<Sample> samples;
     auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
-                   std::initializer_list<std::size_t> cuts) {
-        samples.push_back({what, whole});
-        for (std::size_t cut : cuts)
-            samples.push_back({what + ", cut to " + std::to_string(cut) + " bytes",
-                               std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut)});
-    };
+                   std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
     const auto wide24 = BuildBmp(NoisySpec(24, 200003, 3));  // rows of 600012 bytes: two reads each
     add("24 bit, rows wider than a read", wide24, {54 + 600012 + 516096 + 2, 54 + 600012 * 2 + 100, 54 + 7});
     const auto wide1 = BuildBmp(NoisySpec(1, 4200001, 1));  // 525001 bytes: a byte beyond one read
@@ -84,6 +92,52 @@ std::vector<Sample> StreamingSeams() {
         {tall8File.size() - 9004 * 30 - 4500});
     const auto tall4 = BuildBmp(NoisySpec(4, 1001, 2100));  // 504-byte rows, over 1 MB of them
     add("4 bit, many short rows in several reads", tall4, {tall4.size() / 3 + 1});
+    return samples;
+}
+
+// The kinds only --all-bitmaps reads, with noise in them, whole and cut: bit fields, top-down
+// rows, RLE codes of every sort; and RLE pictures beyond the seams of their streamed path (a
+// band of indices holds 2 MiB, so rows wider than that come in parts).
+std::vector<Sample> AllKindsSamples() {
+    std::vector<Sample> samples;
+    auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
+                   std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
+    for (const std::uint16_t bits : {16, 32}) {
+        BmpSpec spec = NoisySpec(bits, 301, 40);
+        add(std::to_string(bits) + " bit", BuildBmp(spec),
+            {std::size_t{54} + std::size_t{301} * bits / 8 * 7 + 5});
+        const std::vector<std::uint32_t> masks =
+            bits == 16 ? std::vector<std::uint32_t>{0x000F, 0x0FF0, 0x7000, 0x8000}
+                       : std::vector<std::uint32_t>{0x7FF00000, 0x000FFFFC, 0x00000003, 0x80000000};
+        add(std::to_string(bits) + " bit, bit fields", BitFieldBmp(bits, 301, spec.rows, masks), {2000});
+        spec.height = -spec.height;
+        add(std::to_string(bits) + " bit, top-down", BuildBmp(spec), {3001});
+    }
+    for (const std::uint16_t bits : {1, 4, 8, 24}) {
+        BmpSpec spec = NoisySpec(bits, 77, 9);
+        spec.height = -spec.height;
+        const auto file = BuildBmp(spec);
+        add(std::to_string(bits) + " bit, top-down", file, {file.size() * 2 / 3});
+    }
+    BmpSpec tallTopDown = NoisySpec(24, 300, 2000);  // 1.8 MB in several reads
+    tallTopDown.height = -tallTopDown.height;
+    const auto tallTopDownFile = BuildBmp(tallTopDown);
+    add("24 bit, top-down in several reads", tallTopDownFile, {tallTopDownFile.size() / 2 + 7});
+    for (const bool fourBits : {false, true}) {
+        const std::uint16_t bits = fourBits ? 4 : 8;
+        const std::string name = fourBits ? "RLE4" : "RLE8";
+        const std::vector<RgbPixel> palette = NoisySpec(bits, 1, 1).palette;
+        for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+            const auto file = RleBmp(bits, 97, 31, palette, NoisyRleCodes(fourBits, 97, 31, seed));
+            add(name + " noise " + std::to_string(seed), file, {file.size() / 2, file.size() - 3});
+        }
+        add(name + " ending early", RleBmp(bits, 50, 20, palette, NoisyRleCodes(fourBits, 50, 20, 9, true)),
+            {});
+        const auto bands = RleBmp(bits, 1501, 1500, palette, NoisyRleCodes(fourBits, 1501, 1500, 5));
+        add(name + " of two bands", bands, {bands.size() * 3 / 4});
+        const auto wide = RleBmp(bits, 2097161, 1, palette, NoisyRleCodes(fourBits, 2097161, 1, 6));
+        add(name + " with a row wider than a band", wide, {wide.size() * 3 / 4});
+    }
     return samples;
 }
 
@@ -107,56 +161,62 @@ std::vector<Sample> AllSamples() {
         samples.push_back({r.what, r.file});
     for (Sample& s : StreamingSeams())
         samples.push_back(std::move(s));
+    for (Sample& s : AllKindsSamples())
+        samples.push_back(std::move(s));
     return samples;
 }
 
-RgbImage ReadWholePicture(const std::string& file) {
+RgbImage ReadWholePicture(const std::string& file, BitmapKinds kinds) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
-    return ReadBitmap(stream.get());
+    return ReadBitmap(stream.get(), kinds);
 }
 
 #ifndef _WIN32
 // The bitmap converted from a pipe into a file: its outcome and the bytes written.
 ConversionOutcome ConvertThroughPipe(const std::string& input, const std::string& output, int format,
-                                     int threshold) {
+                                     int threshold, BitmapKinds kinds) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("cat " + ShellQuoted(input)).c_str(), "r"),
                                                          pclose);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(output.c_str(), "wb"), std::fclose);
     if (!pipe || !out) return ConversionOutcome{ConversionFailure::CannotOpenInput};
-    return ConvertStream(pipe.get(), out.get(), format, threshold);
+    return ConvertStream(pipe.get(), out.get(), format, threshold, kinds);
 }
 #endif
 
 TEST(StreamedConversion, GivesTheBytesOfTheWholePicturePathForEveryFixture) {
     const int threshold = 100;
     for (const Sample& sample : AllSamples()) {
-        SCOPED_TRACE(sample.what);
-        TempDir streamed, whole;
-        const std::string input = streamed.Write("in.bmp", sample.bytes);
-        const std::string wholeInput = whole.Write("in.bmp", sample.bytes);
-        const RgbImage picture = ReadWholePicture(wholeInput);
-        for (int format = AsciiPbm; format <= BinaryPpm; ++format) {
-            SCOPED_TRACE(format);
-            const std::string output = OutputPathFor(input.c_str(), format);
-            const ConversionOutcome outcome = ConvertFileTo(input.c_str(), output.c_str(), format, threshold);
-            ASSERT_EQ(outcome.Converted(), static_cast<bool>(picture.pixels));
-            std::vector<std::uint8_t> expected;
-            if (picture.pixels) {
-                ASSERT_EQ(WriteVariant(format, wholeInput.c_str(), picture, threshold), 1);
-                expected = ReadBytes(OutputPathFor(wholeInput.c_str(), format));
-                ASSERT_TRUE(ReadBytes(output) == expected) << "the streamed bytes differ";
-            } else {
-                EXPECT_FALSE(Exists(output));
-            }
+        for (const BitmapKinds kinds : {BitmapKinds::Default, BitmapKinds::All}) {
+            SCOPED_TRACE(sample.what + (kinds == BitmapKinds::All ? ", all kinds" : ""));
+            TempDir streamed, whole;
+            const std::string input = streamed.Write("in.bmp", sample.bytes);
+            const std::string wholeInput = whole.Write("in.bmp", sample.bytes);
+            const RgbImage picture = ReadWholePicture(wholeInput, kinds);
+            for (int format = AsciiPbm; format <= BinaryPpm; ++format) {
+                SCOPED_TRACE(format);
+                const std::string output = OutputPathFor(input.c_str(), format);
+                const ConversionOutcome outcome =
+                    ConvertFileTo(input.c_str(), output.c_str(), format, threshold, kinds);
+                ASSERT_EQ(outcome.Converted(), static_cast<bool>(picture.pixels));
+                std::vector<std::uint8_t> expected;
+                if (picture.pixels) {
+                    ASSERT_EQ(WriteVariant(format, wholeInput.c_str(), picture, threshold), 1);
+                    expected = ReadBytes(OutputPathFor(wholeInput.c_str(), format));
+                    ASSERT_TRUE(ReadBytes(output) == expected) << "the streamed bytes differ";
+                } else {
+                    EXPECT_FALSE(Exists(output));
+                }
 #ifndef _WIN32
-            const std::string piped = streamed.File("piped.out");
-            const ConversionOutcome throughPipe = ConvertThroughPipe(input, piped, format, threshold);
-            EXPECT_EQ(throughPipe.failure, outcome.failure);
-            EXPECT_EQ(throughPipe.rowsSupplied, outcome.rowsSupplied);
-            if (outcome.Converted()) {
-                EXPECT_TRUE(ReadBytes(piped) == expected) << "the piped bytes differ";
-            }
+                const std::string piped = streamed.File("piped.out");
+                const ConversionOutcome throughPipe =
+                    ConvertThroughPipe(input, piped, format, threshold, kinds);
+                EXPECT_EQ(throughPipe.failure, outcome.failure);
+                EXPECT_EQ(throughPipe.rowsSupplied, outcome.rowsSupplied);
+                if (outcome.Converted()) {
+                    EXPECT_TRUE(ReadBytes(piped) == expected) << "the piped bytes differ";
+                }
 #endif
+            }
         }
     }
 }

@@ -75,6 +75,18 @@ TEST(Options, EveryWayOfWritingAnOption) {
     }
 }
 
+TEST(Options, AllBitmapsIsAFlagOffByDefault) {
+    EXPECT_FALSE(ParseCommand(Exact({"a.bmp"}), 1).options.allBitmaps);
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"-a", "a.bmp"}, {"--all-bitmaps", "a.bmp"}, {"--all", "a.bmp"}, {"-qaf4", "a.bmp"}}) {
+        const ParsedCommand command = ParseCommand(Exact(arguments), 1);
+        ASSERT_EQ(command.kind, CommandKind::Convert) << arguments[0];
+        EXPECT_TRUE(command.options.allBitmaps) << arguments[0];
+    }
+    EXPECT_EQ(ParseCommand(Exact({"-qaf4", "a.bmp"}), 1).options.format, 4);
+    EXPECT_EQ(ParseCommand(Exact({"--all-bitmaps=yes", "a.bmp"}), 1).kind, CommandKind::UsageError);
+}
+
 TEST(Options, HelpAndVersionWinOverTheRest) {
     EXPECT_EQ(ParseCommand(Exact({"a.bmp", "--help"}), 1).kind, CommandKind::ShowHelp);
     EXPECT_EQ(ParseCommand(Exact({"--he"}), 1).kind, CommandKind::ShowHelp);

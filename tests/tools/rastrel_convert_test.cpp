@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using Bytes_ = std::vector<std::uint8_t>;
 
 const std::string kHint = "Try 'rastrel-convert --help'.";
+const std::string kAllBitmapsHint = " (--all-bitmaps reads it)";
 
 // A folder's files and folders, by their names relative to it; a folder's value is "<folder>".
 using Snapshot = std::map<std::string, Bytes_>;
@@ -141,13 +142,14 @@ std::vector<CompanionCase> Cases() {
          {},
          {"rle.bmp"},
          1,
-         {"rastrel-convert: rle.bmp: " + notReadable + "RLE8 compression", Summary(0, 1)}},
+         {"rastrel-convert: rle.bmp: " + notReadable + "RLE8 compression" + kAllBitmapsHint, Summary(0, 1)}},
         {"32 bits per pixel",
          {{"deep.bmp", ThirtyTwoBits()}},
          {},
          {"deep.bmp"},
          1,
-         {"rastrel-convert: deep.bmp: " + notReadable + "32 bits per pixel", Summary(0, 1)}},
+         {"rastrel-convert: deep.bmp: " + notReadable + "32 bits per pixel" + kAllBitmapsHint,
+          Summary(0, 1)}},
         {"a 12-byte header",
          {{"os2.bmp", TwelveByteHeader()}},
          {},
@@ -159,7 +161,7 @@ std::vector<CompanionCase> Cases() {
          {},
          {"down.bmp"},
          1,
-         {"rastrel-convert: down.bmp: " + notReadable + "top-down rows", Summary(0, 1)}},
+         {"rastrel-convert: down.bmp: " + notReadable + "top-down rows" + kAllBitmapsHint, Summary(0, 1)}},
         {"a width of 0",
          {{"thin.bmp", ZeroWidth()}},
          {},
@@ -481,6 +483,40 @@ TEST(RastrelConvert, StandardInputGivesTheFileConversionsBytes) {
     }
 }
 
+// What the default refuses with the hint, -a converts, from a file and from standard input, into
+// the bytes of the same picture as a bitmap the default reads.
+TEST(RastrelConvert, AllBitmapsReadsWhatTheDefaultRefuses) {
+    BmpSpec white;
+    white.rows = {{255, 255, 255}};
+    const struct {
+        const char* what;
+        Bytes_ bitmap;
+        Bytes_ same;  // a 24-bit bottom-up bitmap of the same picture
+    } cases[] = {
+        {"RLE8", Rle8Compressed(), BuildBmp(white)},
+        {"32 bits per pixel", ThirtyTwoBits(), Build24BitBmp({{RgbPixel{3, 2, 1}}})},
+        {"top-down rows", TopDownRows(), Build24BitBmp({{RgbPixel{3, 2, 1}}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes_ expected = EngineOutput(c.same, 6, 128);
+        ASSERT_FALSE(expected.empty());
+        for (const char* option : {"-a", "--all-bitmaps"}) {
+            TempDir folder;
+            folder.Write("in.bmp", c.bitmap);
+            const Result result = RunConvert(folder, {option, "-f", "P6", "in.bmp"});
+            ASSERT_TRUE(result.run.exited);
+            EXPECT_EQ(result.run.status, 0) << result.errors;
+            EXPECT_EQ(ReadBytes(folder.File("in.ppm")), expected);
+        }
+        TempDir folder, inputs;
+        const Result piped = RunConvert(folder, {"-a", "-f6", "-"}, inputs.Write("in.bmp", c.bitmap));
+        ASSERT_TRUE(piped.run.exited);
+        EXPECT_EQ(piped.run.status, 0) << piped.errors;
+        EXPECT_EQ(piped.output, expected);
+    }
+}
+
 TEST(RastrelConvert, StandardInputThatIsNoBitmapFails) {
     TempDir folder, inputs;
     const std::string bitmap = inputs.Write("rle.bmp", Rle8Compressed());
@@ -488,8 +524,9 @@ TEST(RastrelConvert, StandardInputThatIsNoBitmapFails) {
     ASSERT_TRUE(result.run.exited);
     EXPECT_EQ(result.run.status, 1);
     EXPECT_EQ(Lines(result.errors),
-              (std::vector<std::string>{"rastrel-convert: -: not a bitmap Rastrel reads: RLE8 compression",
-                                        Summary(0, 1)}));
+              (std::vector<std::string>{
+                  "rastrel-convert: -: not a bitmap Rastrel reads: RLE8 compression" + kAllBitmapsHint,
+                  Summary(0, 1)}));
     EXPECT_TRUE(folder.Names().empty());
 }
 

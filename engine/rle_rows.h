@@ -1,0 +1,72 @@
+// The rows of an RLE8 or RLE4 bitmap: one forward stream of codes, bottom row first.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bitmap_layout.h"
+#include "byte_source.h"
+#include "conversion_outcome.h"
+#include "pnm_encoder.h"
+
+// Where a walk through the codes stands: the byte of the data (counted from the bitmap's
+// pixelOffset) and the pixel there, rows counted from the bottom.
+struct RlePosition {
+    std::uint64_t offset = 0;
+    std::int64_t x = 0;
+    std::int32_t y = 0;
+};
+
+// How the codes ended: with their end-of-bitmap code or an end of line past the top row (every
+// pixel not set yet keeps colour 0), or cut at a position, where the data ended early or a run
+// or a delta would leave the picture (the pixels from there on are black).
+struct RleEnd {
+    bool cut = false;
+    RlePosition at;
+};
+
+// How many rows, bottom row first, the codes supplied whole.
+std::int32_t RleRowsSupplied(const BitmapLayout& layout, const RleEnd& end);
+
+// Decodes the codes that source holds from its position on into pixels, a whole picture of the
+// layout's size, top row first. Returns how many rows the codes supplied whole.
+std::int32_t DecodeRlePicture(ByteSource& source, const BitmapLayout& layout, RgbPixel* pixels);
+
+// The rows of an RLE bitmap in a file that can be read at any offset, top row first without
+// holding the picture: a first pass records where the codes enter each band of rows (and the
+// pixel a delta carries them to), then each band, from the top, is decoded again from there
+// into a small buffer of indices. Rows too wide for the buffer are decoded in parts, each from
+// the row's start. file holds the bitmap from offset start on.
+class RleRows {
+public:
+    RleRows(std::FILE* file, std::uint64_t start, const BitmapLayout& layout);
+    RleRows(const RleRows&) = delete;
+    RleRows& operator=(const RleRows&) = delete;
+    ~RleRows();
+
+    // The first pass. Returns None, or ReadError with errno's value in systemError.
+    ConversionFailure Index(int& systemError);
+    std::int32_t RowsSupplied() const { return RleRowsSupplied(layout_, end_); }
+
+    // The second pass: every row to encoder, top row first.
+    ConversionFailure Stream(PnmEncoder& encoder, int& systemError);
+
+private:
+    bool StartSource(std::uint64_t offset, int& systemError);
+    void EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, const std::uint8_t* indices,
+                 PnmEncoder& encoder);
+
+    std::FILE* file_;
+    std::uint64_t start_;
+    const BitmapLayout& layout_;
+    std::int32_t bandRows_ = 1;         // rows a band holds
+    std::int64_t partWidth_ = 0;        // pixels a row is decoded in at a time
+    std::vector<RlePosition> entries_;  // where the codes enter each band, bottom band first
+    std::vector<bool> reached_;
+    RleEnd end_;
+    std::unique_ptr<ByteSource> source_;
+    std::unique_ptr<std::uint8_t[]> band_;
+    std::unique_ptr<RgbPixel[]> row_;
+};
