@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-using HeldHandle = std::unique_ptr<void, HandleCloser>;
+#include "unique_handles.h"
+
+using HeldHandle = UniqueKernelHandle;
 
 struct ProgramRun {
     bool exited = false;  // false: it could not be started

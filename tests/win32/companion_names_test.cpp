@@ -13,16 +13,12 @@
 
 #include "bmp_builder.h"
 #include "file_bytes.h"
+#include "unique_handles.h"
 #include "win32_test_support.h"
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-using HeldHandle = std::unique_ptr<void, HandleCloser>;
+using HeldHandle = UniqueKernelHandle;
 
 struct CompanionRun {
     DWORD status = 0xFFFFFFFF;
