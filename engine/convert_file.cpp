@@ -18,13 +18,9 @@
 #include "pnm_writers.h"
 #include "streamed_rows.h"
 #include "system_file.h"
+#include "unique_file.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 using OutputMaker = std::function<std::unique_ptr<PnmOutput>()>;
 
