@@ -18,6 +18,7 @@
 #include "pnm_writers.h"
 #include "streamed_rows.h"
 #include "system_file.h"
+#include "threshold.h"
 #include "unique_file.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool OutputIsInput(const FileIdentity& input, const char* inputName, const char*
 // can be read at any offset (seekable). The output is made only once the headers are accepted.
 ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_t start, std::uint64_t size,
                                    const OutputMaker& makeOutput, int format, int threshold) {
-    if (threshold < 0 || threshold > 255) threshold = 128;
+    if (threshold < kMinimumThreshold || threshold > kMaximumThreshold) threshold = kDefaultThreshold;
     ConversionOutcome outcome;
     ByteSource source(input);
     BitmapLayout layout;

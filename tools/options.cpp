@@ -4,6 +4,19 @@
 #include <string_view>
 
 #include "pnm_variants.h"
+#include "threshold.h"
+
+namespace {
+
+// -t takes digits only, no sign.
+static_assert(kMinimumThreshold == 0);
+
+// "0 to 255": what -t takes.
+std::string ThresholdRange() {
+    return std::to_string(kMinimumThreshold) + " to " + std::to_string(kMaximumThreshold);
+}
+
+}  // namespace
 
 std::string UsageText() {
     // "P1 ASCII PBM, P2 ASCII PGM, ...", its lines kept within 80 columns.
@@ -32,7 +45,9 @@ std::string UsageText() {
            first + " to " + last + ", or 1 to " + std::to_string(kPnmVariantCount) + " (default P2):\n" +
            variants +
            "\n"
-           "  -t, --threshold=N        0 to 255 (default 128): for P1 and P4, a pixel whose\n"
+           "  -t, --threshold=N        " +
+           ThresholdRange() + " (default " + std::to_string(kDefaultThreshold) +
+           "): for P1 and P4, a pixel whose\n"
            "                           gray level is at or below N is black\n"
            "  -o, --output-dir=FOLDER  write the outputs into FOLDER (which must exist)\n"
            "                           instead of beside their inputs\n"
@@ -224,11 +239,11 @@ private:
                     Fail("bad format for " + shown + ": '" + text + "' (P1 to P6, or 1 to 6)");
                 break;
             case OptionId::Threshold:
-                if (ParseBoundedNumber(text, 255, number)) {
+                if (ParseBoundedNumber(text, kMaximumThreshold, number)) {
                     options.threshold = static_cast<int>(number);
                     options.thresholdGiven = true;
                 } else {
-                    Fail("bad threshold for " + shown + ": '" + text + "' (0 to 255)");
+                    Fail("bad threshold for " + shown + ": '" + text + "' (" + ThresholdRange() + ")");
                 }
                 break;
             case OptionId::Jobs:
