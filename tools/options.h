@@ -41,4 +41,5 @@ constexpr unsigned kMaxJobs = 64;
 // Whether format (1 to 6) uses the threshold: only the black-and-white variants do.
 bool UsesThreshold(int format);
 
+// The --help text, made from the option table that the parser reads too.
 std::string UsageText();
