@@ -19,13 +19,10 @@
 #include "rle_rows.h"
 #include "streamed_rows.h"
 #include "system_file.h"
+#include "threshold.h"
+#include "unique_file.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 using OutputMaker = std::function<std::unique_ptr<PnmOutput>()>;
 
@@ -58,7 +55,7 @@ bool OutputIsInput(const FileIdentity& input, const char* inputName, const char*
 ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_t start, std::uint64_t size,
                                    const OutputMaker& makeOutput, int format, int threshold,
                                    BitmapKinds kinds) {
-    if (threshold < 0 || threshold > 255) threshold = 128;
+    if (threshold < kMinimumThreshold || threshold > kMaximumThreshold) threshold = kDefaultThreshold;
     ConversionOutcome outcome;
     ByteSource source(input);
     BitmapLayout layout;

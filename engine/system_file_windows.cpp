@@ -12,13 +12,9 @@
 #include <vector>
 
 #include "system_file.h"
+#include "unique_handles.h"
 
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 FileIdentity IdentityOfHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info;
@@ -48,7 +44,7 @@ FileIdentity IdentityOfPath(const char* path) {
     HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FileIdentity();
-    const UniqueHandle held(handle);
+    const UniqueKernelHandle held(handle);
     return IdentityOfHandle(handle);
 }
 
@@ -156,7 +152,7 @@ NameFacts FactsOfName(const char* path) {
         HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            const UniqueHandle held(handle);
+            const UniqueKernelHandle held(handle);
             if (GetFileType(handle) != FILE_TYPE_DISK) {
                 facts.kind = NameKind::Other;
                 return facts;
@@ -177,7 +173,7 @@ int WriteRefusal(const char* path, const NameFacts& facts) {
     HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
-    CloseHandle(handle);
+    const UniqueKernelHandle held(handle);
     return 0;
 }
 

@@ -4,16 +4,17 @@
 #include <cstdint>
 
 #include "image.h"
+#include "threshold.h"
 
 struct ConverterSettings {
     PnmFormat format = AsciiPgm;
-    std::int32_t threshold = 128;
+    std::int32_t threshold = kDefaultThreshold;
 };
 
 // The slider's geometry; its position is ConverterSettings::threshold itself.
 struct ThresholdSlider {
-    static constexpr std::int32_t minimum = 0;
-    static constexpr std::int32_t maximum = 255;
+    static constexpr std::int32_t minimum = kMinimumThreshold;
+    static constexpr std::int32_t maximum = kMaximumThreshold;
     static constexpr std::int32_t page = 10;
 };
 

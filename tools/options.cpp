@@ -1,20 +1,40 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
 #include "pnm_variants.h"
+#include "threshold.h"
 
-std::string UsageText() {
-    // "P1 ASCII PBM, P2 ASCII PGM, ...", its lines kept within 80 columns.
-    const std::string indent(27, ' ');
-    std::string variants = indent, line = indent;
+namespace {
+
+enum class OptionId { Format, Threshold, OutputFolder, Jobs, Quiet, Help, Version, AllBitmaps };
+
+// "P1 to P6, or 1 to 6": what -f takes.
+std::string FormatRange() {
+    return std::string(kPnmVariants[0].magic) + " to " + kPnmVariants[kPnmVariantCount - 1].magic +
+           ", or 1 to " + std::to_string(kPnmVariantCount);
+}
+
+// -t takes digits only, no sign.
+static_assert(kMinimumThreshold == 0);
+
+// "0 to 255": what -t takes.
+std::string ThresholdRange() {
+    return std::to_string(kMinimumThreshold) + " to " + std::to_string(kMaximumThreshold);
+}
+
+// "P1 ASCII PBM, P2 ASCII PGM, ...", broken into lines that stay within 80 columns once each
+// is indented under its option.
+std::string VariantList(std::size_t indent) {
+    std::string variants, line(indent, ' ');
     for (const PnmVariant& variant : kPnmVariants) {
         const std::string item = std::string(variant.magic) + " " + variant.description;
         const bool first = &variant == &kPnmVariants[0];
         if (!first && line.size() + 2 + item.size() + 1 > 80) {
-            variants += ",\n" + indent;
-            line = indent;
+            variants += ",\n";
+            line.assign(indent, ' ');
         } else if (!first) {
             variants += ", ";
             line += ", ";
@@ -22,54 +42,83 @@ std::string UsageText() {
         variants += item;
         line += item;
     }
-    const std::string first = kPnmVariants[0].magic, last = kPnmVariants[kPnmVariantCount - 1].magic;
-    return "usage: rastrel-convert [OPTION]... FILE...\n"
-           "       rastrel-convert [OPTION]... -  < BITMAP > PNM\n"
-           "Converts each bitmap FILE into a PNM file beside it (photo.bmp gives photo.pgm).\n"
-           "With - as the only FILE, reads a bitmap from standard input and writes the PNM\n"
-           "file to standard output.\n"
-           "  -f, --format=FORMAT      " +
-           first + " to " + last + ", or 1 to " + std::to_string(kPnmVariantCount) + " (default P2):\n" +
-           variants +
-           "\n"
-           "  -t, --threshold=N        0 to 255 (default 128): for P1 and P4, a pixel whose\n"
-           "                           gray level is at or below N is black\n"
-           "  -o, --output-dir=FOLDER  write the outputs into FOLDER (which must exist)\n"
-           "                           instead of beside their inputs\n"
-           "  -j, --jobs=N             convert N files at a time (default: one per\n"
-           "                           processor; at most " +
-           std::to_string(kMaxJobs) + ", a larger N counts as " + std::to_string(kMaxJobs) +
-           ");\n"
-           "                           the outputs and messages are the same for every N\n"
-           "  -q, --quiet              no warnings, no progress line, and a summary only\n"
-           "                           when a file failed; failures are still shown\n"
-           "  -a, --all-bitmaps        also read 16/32-bit, RLE, top-down and OS/2 bitmaps\n"
-           "  -h, --help               show this text\n"
-           "      --version            show the version\n"
-           "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
+    return variants;
 }
 
-namespace {
+// Where every option's help begins, and its further lines.
+constexpr std::size_t kHelpColumn = 27;
 
-enum class OptionId { Format, Threshold, OutputFolder, Jobs, Quiet, Help, Version, AllBitmaps };
+// The help of each option: lines broken by hand, each further one indented to kHelpColumn.
+std::string FormatHelp() {
+    return FormatRange() + " (default " + kPnmVariants[ConvertOptions{}.format - 1].magic + "):\n" +
+           VariantList(kHelpColumn);
+}
+std::string ThresholdHelp() {
+    return ThresholdRange() + " (default " + std::to_string(kDefaultThreshold) +
+           "): for P1 and P4, a pixel whose\n"
+           "gray level is at or below N is black";
+}
+std::string OutputFolderHelp() {
+    return "write the outputs into FOLDER (which must exist)\n"
+           "instead of beside their inputs";
+}
+std::string JobsHelp() {
+    return "convert N files at a time (default: one per\n"
+           "processor; at most " +
+           std::to_string(kMaxJobs) + ", a larger N counts as " + std::to_string(kMaxJobs) +
+           ");\n"
+           "the outputs and messages are the same for every N";
+}
+std::string QuietHelp() {
+    return "no warnings, no progress line, and a summary only\n"
+           "when a file failed; failures are still shown";
+}
+std::string AllBitmapsHelp() {
+    return "also read 16/32-bit, RLE, top-down and OS/2 bitmaps";
+}
+std::string HelpHelp() {
+    return "show this text";
+}
+std::string VersionHelp() {
+    return "show the version";
+}
 
 struct OptionName {
     char shortName;  // '\0': long form only
     std::string_view longName;
-    bool takesValue;
+    std::string_view valueName;  // empty: the option takes no value
     OptionId id;
+    std::string (*help)();
 };
 
+// The options, in the order --help lists them.
 constexpr OptionName kOptions[] = {
-    {'f', "format", true, OptionId::Format},
-    {'t', "threshold", true, OptionId::Threshold},
-    {'o', "output-dir", true, OptionId::OutputFolder},
-    {'j', "jobs", true, OptionId::Jobs},
-    {'q', "quiet", false, OptionId::Quiet},
-    {'h', "help", false, OptionId::Help},
-    {'\0', "version", false, OptionId::Version},
-    {'a', "all-bitmaps", false, OptionId::AllBitmaps},
+    {'f', "format", "FORMAT", OptionId::Format, FormatHelp},
+    {'t', "threshold", "N", OptionId::Threshold, ThresholdHelp},
+    {'o', "output-dir", "FOLDER", OptionId::OutputFolder, OutputFolderHelp},
+    {'j', "jobs", "N", OptionId::Jobs, JobsHelp},
+    {'q', "quiet", "", OptionId::Quiet, QuietHelp},
+    {'a', "all-bitmaps", "", OptionId::AllBitmaps, AllBitmapsHelp},
+    {'h', "help", "", OptionId::Help, HelpHelp},
+    {'\0', "version", "", OptionId::Version, VersionHelp},
 };
+
+bool TakesValue(const OptionName& option) {
+    return !option.valueName.empty();
+}
+
+// "  -t, --threshold=N        0 to 255 ...", one line or more.
+std::string OptionHelp(const OptionName& option) {
+    std::string text = option.shortName != '\0' ? std::string("  -") + option.shortName + ", --" : "      --";
+    text.append(option.longName);
+    if (TakesValue(option)) text.append("=").append(option.valueName);
+    text.resize(std::max(text.size() + 2, kHelpColumn), ' ');
+    for (const char c : option.help()) {
+        text += c;
+        if (c == '\n') text.append(kHelpColumn, ' ');
+    }
+    return text + "\n";
+}
 
 const OptionName* FindShort(char c) {
     for (const OptionName& option : kOptions) {
@@ -184,7 +233,7 @@ private:
             return;
         }
         const std::string shown = "--" + std::string(option->longName);
-        if (!option->takesValue) {
+        if (!TakesValue(*option)) {
             if (equals != std::string_view::npos) return Fail("option " + shown + " takes no value");
             return Apply(*option, shown, {});
         }
@@ -201,7 +250,7 @@ private:
             const OptionName* option = FindShort(letters[i]);
             const std::string shown{'-', letters[i]};
             if (!option) return Fail("unknown option: " + shown);
-            if (!option->takesValue) {
+            if (!TakesValue(*option)) {
                 Apply(*option, shown, {});
                 continue;
             }
@@ -223,14 +272,14 @@ private:
         switch (option.id) {
             case OptionId::Format:
                 if (!ParseFormat(text, options.format))
-                    Fail("bad format for " + shown + ": '" + text + "' (P1 to P6, or 1 to 6)");
+                    Fail("bad format for " + shown + ": '" + text + "' (" + FormatRange() + ")");
                 break;
             case OptionId::Threshold:
-                if (ParseBoundedNumber(text, 255, number)) {
+                if (ParseBoundedNumber(text, kMaximumThreshold, number)) {
                     options.threshold = static_cast<int>(number);
                     options.thresholdGiven = true;
                 } else {
-                    Fail("bad threshold for " + shown + ": '" + text + "' (0 to 255)");
+                    Fail("bad threshold for " + shown + ": '" + text + "' (" + ThresholdRange() + ")");
                 }
                 break;
             case OptionId::Jobs:
@@ -283,6 +332,18 @@ private:
 };
 
 }  // namespace
+
+std::string UsageText() {
+    std::string text =
+        "usage: rastrel-convert [OPTION]... FILE...\n"
+        "       rastrel-convert [OPTION]... -  < BITMAP > PNM\n"
+        "Converts each bitmap FILE into a PNM file beside it (photo.bmp gives photo.pgm).\n"
+        "With - as the only FILE, reads a bitmap from standard input and writes the PNM\n"
+        "file to standard output.\n";
+    for (const OptionName& option : kOptions)
+        text += OptionHelp(option);
+    return text + "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
+}
 
 ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsigned defaultJobs) {
     return CommandParser(arguments, defaultJobs).Parse();

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "command_arguments.h"
+#include "threshold.h"
 
 struct ConvertOptions {
-    int format = 2;               // 1 to 6, the digit of the PNM magic number
-    int threshold = 128;          // 0 to 255, for P1 and P4
-    bool thresholdGiven = false;  // -t was on the command line
-    std::string outputFolder;     // empty: every output lies beside its input
+    int format = 2;                     // 1 to 6, the digit of the PNM magic number
+    int threshold = kDefaultThreshold;  // kMinimumThreshold to kMaximumThreshold, for P1 and P4
+    bool thresholdGiven = false;        // -t was on the command line
+    std::string outputFolder;           // empty: every output lies beside its input
     unsigned jobs = 1;
     bool quiet = false;                  // no warnings and no progress; failures are still reported
     bool allBitmaps = false;             // every kind of bitmap, not only those the window reads
@@ -41,4 +42,5 @@ constexpr unsigned kMaxJobs = 64;
 // Whether format (1 to 6) uses the threshold: only the black-and-white variants do.
 bool UsesThreshold(int format);
 
+// The --help text, made from the option table that the parser reads too.
 std::string UsageText();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "unique_handles.h"
+
 namespace {
 
 struct Job {
@@ -60,15 +62,14 @@ void DispatchMessagesUntil(HANDLE object, const BackgroundConversion::MessageFil
 int BackgroundConversion::operator()(const char* path, int format, int threshold) {
     if (worker_ != nullptr) return convert_(path, format, threshold);
     auto job = std::make_unique<Job>(Job{&convert_, path, format, threshold});
-    HANDLE worker = CreateThread(nullptr, 0, ConvertOnWorker, job.get(), 0, nullptr);
+    const UniqueKernelHandle worker(CreateThread(nullptr, 0, ConvertOnWorker, job.get(), 0, nullptr));
     // Without a thread the file still converts, as it always could, on this one.
-    if (worker == nullptr) return convert_(path, format, threshold);
-    worker_ = worker;
-    DispatchMessagesUntil(worker, held_);
+    if (!worker) return convert_(path, format, threshold);
+    worker_ = worker.get();
+    DispatchMessagesUntil(worker_, held_);
     // The wait above ends only when the thread has, unless waiting itself failed.
-    WaitForSingleObject(worker, INFINITE);
+    WaitForSingleObject(worker_, INFINITE);
     worker_ = nullptr;
-    CloseHandle(worker);
     return job->result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "bitmap_fixtures.h"
 #include "temp_dir.h"
+#include "unique_file.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using namespace fixtures;
 RgbImage Decode(const std::vector<std::uint8_t>& bytes) {
     TempDir dir;
     const std::string file = dir.Write("in.bmp", bytes);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
+    UniqueFile stream(std::fopen(file.c_str(), "rb"));
     return ReadBitmap(stream.get());
 }
 
@@ -109,7 +110,7 @@ TEST(PixelBuffer, RefusesBuffersBeyondTheLimitOfThe32BitProgram) {
 #ifndef _WIN32
 TEST(BitmapReader, AReadErrorIsARefusal) {
     TempDir dir;  // reading a folder opened as a file fails with an error, not an end of file
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(dir.Path().c_str(), "rb"), std::fclose);
+    UniqueFile stream(std::fopen(dir.Path().c_str(), "rb"));
     ASSERT_TRUE(stream);
     EXPECT_FALSE(ReadBitmap(stream.get()).pixels);
 }

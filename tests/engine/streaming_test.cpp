@@ -26,6 +26,7 @@
 #include "shell_quote.h"
 #include "streamed_rows.h"
 #include "temp_dir.h"
+#include "unique_file.h"
 #include "variant_writer.h"
 
 namespace {
@@ -167,7 +168,7 @@ std::vector<Sample> AllSamples() {
 }
 
 RgbImage ReadWholePicture(const std::string& file, BitmapKinds kinds) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
+    UniqueFile stream(std::fopen(file.c_str(), "rb"));
     return ReadBitmap(stream.get(), kinds);
 }
 
@@ -177,7 +178,7 @@ ConversionOutcome ConvertThroughPipe(const std::string& input, const std::string
                                      int threshold, BitmapKinds kinds) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("cat " + ShellQuoted(input)).c_str(), "r"),
                                                          pclose);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(output.c_str(), "wb"), std::fclose);
+    UniqueFile out(std::fopen(output.c_str(), "wb"));
     if (!pipe || !out) return ConversionOutcome{ConversionFailure::CannotOpenInput};
     return ConvertStream(pipe.get(), out.get(), format, threshold, kinds);
 }
@@ -266,10 +267,8 @@ TEST(StreamedConversion, AReadErrorAmongTheRowsIsAFailureAndTheUnfinishedOutputI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FailingFile failing{bitmap, bitmap.size() / 2, c.withError};
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-            fopencookie(&failing, "rb",
-                        cookie_io_functions_t{FailingFile::Read, nullptr, FailingFile::Seek, nullptr}),
-            std::fclose);
+        UniqueFile file(fopencookie(
+            &failing, "rb", cookie_io_functions_t{FailingFile::Read, nullptr, FailingFile::Seek, nullptr}));
         ASSERT_TRUE(file);
         BitmapLayout layout;
         ConversionOutcome outcome;

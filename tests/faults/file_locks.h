@@ -11,6 +11,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+
+#include "unique_handles.h"
 #else
 #include <filesystem>
 #include <system_error>
@@ -29,8 +31,8 @@ public:
                 list << path << '\n';
         }
         const std::string readyName = "rastrel-hold-ready-" + id, releaseName = "rastrel-hold-release-" + id;
-        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
-        release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+        ready_.reset(CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
+        release_.reset(CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str()));
         char self[MAX_PATH];
         GetModuleFileNameA(nullptr, self, MAX_PATH);
         const std::string helper =
@@ -43,31 +45,26 @@ public:
         if (!CreateProcessA(helper.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                             &startup, &process))
             return;
-        CloseHandle(process.hThread);
-        process_ = process.hProcess;
+        const UniqueKernelHandle thread(process.hThread);
+        process_.reset(process.hProcess);
         // Ready once every file is held; the helper ends at once when one cannot be opened.
-        HANDLE waitFor[] = {ready_, process_};
+        HANDLE waitFor[] = {ready_.get(), process_.get()};
         ok_ = WaitForMultipleObjects(2, waitFor, FALSE, 60000) == WAIT_OBJECT_0;
     }
     UnreadableFiles(const UnreadableFiles&) = delete;
     UnreadableFiles& operator=(const UnreadableFiles&) = delete;
     ~UnreadableFiles() {
-        SetEvent(release_);
-        if (process_) {
-            WaitForSingleObject(process_, 60000);
-            CloseHandle(process_);
-        }
-        CloseHandle(ready_);
-        CloseHandle(release_);
+        SetEvent(release_.get());
+        if (process_) WaitForSingleObject(process_.get(), 60000);
         DeleteFileA(list_.c_str());
     }
     bool Ok() const { return ok_; }
 
 private:
     std::string list_;
-    HANDLE ready_ = nullptr;
-    HANDLE release_ = nullptr;
-    HANDLE process_ = nullptr;
+    UniqueKernelHandle ready_;
+    UniqueKernelHandle release_;
+    UniqueKernelHandle process_;
     bool ok_ = false;
 };
 #else

@@ -6,24 +6,25 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "unique_handles.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
-    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[1]);
-    HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
+    const UniqueKernelHandle ready(OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[1]));
+    const UniqueKernelHandle release(OpenEventA(SYNCHRONIZE, FALSE, argv[2]));
     if (!ready || !release) return 2;
-    std::vector<HANDLE> held;
+    std::vector<UniqueKernelHandle> held;
     std::ifstream list(argv[3], std::ios::binary);
     for (std::string path; std::getline(list, path);) {
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return 1;
-        held.push_back(file);
+        UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) return 1;
+        held.push_back(std::move(file));
     }
-    SetEvent(ready);
-    WaitForSingleObject(release, 60000);
-    for (HANDLE file : held)
-        CloseHandle(file);
+    SetEvent(ready.get());
+    WaitForSingleObject(release.get(), 60000);
     return 0;
 }

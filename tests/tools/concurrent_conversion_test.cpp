@@ -14,15 +14,11 @@
 
 #include "convert_file.h"
 #include "temp_dir.h"
+#include "unique_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 std::vector<std::string> SuiteFiles() {
     std::vector<std::string> files;

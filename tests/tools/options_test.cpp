@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "threshold.h"
 
 namespace {
 
@@ -159,6 +163,39 @@ TEST(Options, ThresholdKnowsWhetherItWasGiven) {
     EXPECT_TRUE(UsesThreshold(4));
     for (const int format : {2, 3, 5, 6})
         EXPECT_FALSE(UsesThreshold(format)) << format;
+}
+
+std::string SourceText(const std::string& relativePath) {
+    std::ifstream in(std::string(RASTREL_SOURCE_DIR) + "/" + relativePath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The threshold's range and start are defined once (threshold.h); the companion reads and
+// prints them from there, and the manual page and the read-me, written by hand, must say the
+// same.
+TEST(Options, TheThresholdsRangeAndDefaultAgreeEverywhere) {
+    const std::string low = std::to_string(kMinimumThreshold), high = std::to_string(kMaximumThreshold),
+                      start = std::to_string(kDefaultThreshold);
+    EXPECT_EQ(ConvertOptions{}.threshold, kDefaultThreshold);
+    for (const std::string& edge : {low, high}) {
+        const ParsedCommand accepted = ParseCommand(Exact({"-t", edge, "a.bmp"}), 1);
+        ASSERT_EQ(accepted.kind, CommandKind::Convert) << edge;
+        EXPECT_EQ(std::to_string(accepted.options.threshold), edge);
+    }
+    const ParsedCommand beyond =
+        ParseCommand(Exact({"-t", std::to_string(kMaximumThreshold + 1), "a.bmp"}), 1);
+    ASSERT_EQ(beyond.kind, CommandKind::UsageError);
+    EXPECT_NE(beyond.error.find("(" + low + " to " + high + ")"), std::string::npos) << beyond.error;
+    EXPECT_NE(UsageText().find(low + " to " + high + " (default " + start + ")"), std::string::npos);
+
+    const std::string page = SourceText("tools/rastrel-convert.1");
+    ASSERT_FALSE(page.empty());
+    EXPECT_NE(page.find("is " + low + " to " + high + "; the default is " + start + "."), std::string::npos);
+    const std::string readMe = SourceText("README.md");
+    ASSERT_FALSE(readMe.empty());
+    EXPECT_NE(readMe.find("(" + low + " to " + high + ", " + start + " at start)"), std::string::npos);
+    EXPECT_NE(readMe.find("`--threshold=N`: " + low + " to " + high + ", default " + start + ";"),
+              std::string::npos);
 }
 
 // Every line of --help fits an 80-column terminal without wrapping, and the help names the cap

@@ -8,16 +8,14 @@
 #include <memory>
 #include <string>
 
-namespace {
+#include "unique_file.h"
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+namespace {
 
 // What a ProgressLine wrote, for the actions given.
 template <typename Actions>
 std::string Drawn(const TerminalTraits& traits, bool enabled, Actions actions) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+    UniqueFile file(std::tmpfile());
     {
         ProgressLine line(file.get(), traits, enabled);
         actions(line);

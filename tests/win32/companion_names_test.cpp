@@ -13,54 +13,33 @@
 
 #include "bmp_builder.h"
 #include "file_bytes.h"
+#include "run_program.h"
 #include "win32_test_support.h"
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-using HeldHandle = std::unique_ptr<void, HandleCloser>;
-
 struct CompanionRun {
     DWORD status = 0xFFFFFFFF;
-    std::vector<std::string> errors;  // its error output, line by line, in code page 932
+    std::vector<std::string> errors;  // its output and error output, line by line, in code page 932
 };
 
-// Runs rastrel-convert.exe in folder with the wide arguments, its error output in a file.
+// Runs rastrel-convert.exe in folder with the wide arguments, its output in a file.
 CompanionRun RunCompanion(const TempDir& folder, const std::wstring& arguments) {
-    const std::wstring errorsFile = folder.WideFile(L"errors.txt");
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    HeldHandle errors(CreateFileW(errorsFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    EXPECT_NE(errors.get(), INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = errors.get();
-    startup.hStdOutput = errors.get();
-    std::wstring line = L"\"" + Wide(RASTREL_CONVERT_PATH) + L"\" " + arguments;
-    const std::wstring directory = folder.WideFile(L"");
-    PROCESS_INFORMATION process{};
+    ProgramFiles files;
+    files.errors = folder.WideFile(L"errors.txt");
+    files.outputToErrors = true;
+    files.folder = folder.WideFile(L"");
+    const ProgramRun program = RunProgramLine(L"\"" + Wide(RASTREL_CONVERT_PATH) + L"\" " + arguments, files);
+    EXPECT_TRUE(program.exited) << "rastrel-convert.exe did not start: " << GetLastError();
     CompanionRun run;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(), &startup,
-                       &process)) {
-        const HeldHandle thread(process.hThread), child(process.hProcess);
-        WaitForSingleObject(child.get(), 60000);
-        GetExitCodeProcess(child.get(), &run.status);
-    } else {
-        ADD_FAILURE() << "rastrel-convert.exe did not start: " << GetLastError();
-    }
-    errors.reset();
-    std::ifstream in(std::filesystem::path(errorsFile), std::ios::binary);
+    run.status = static_cast<DWORD>(program.status);
+    std::ifstream in(std::filesystem::path(files.errors), std::ios::binary);
     for (std::string text; std::getline(in, text);) {
         if (!text.empty() && text.back() == '\r') text.pop_back();
         run.errors.push_back(text);
     }
     in.close();
-    DeleteFileW(errorsFile.c_str());
+    DeleteFileW(files.errors.c_str());
     return run;
 }
 

@@ -8,16 +8,10 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-using HeldHandle = std::unique_ptr<void, HandleCloser>;
+#include "unique_handles.h"
 
 struct ProgramRun {
     bool exited = false;  // false: it could not be started
@@ -25,28 +19,34 @@ struct ProgramRun {
     long peakKiB = 0;     // the most memory it was seen to hold at once (working set)
 };
 
-inline ProgramRun RunProgram(const std::vector<std::string>& command, const std::string& errorFile) {
-    std::string line;
-    for (const std::string& arg : command)
-        line += (line.empty() ? "\"" : " \"") + arg + "\"";
+// Where a started program's standard streams go, and where it starts. Its input is always NUL.
+struct ProgramFiles {
+    std::wstring errors;
+    bool outputToErrors = false;  // false: its standard output goes to NUL
+    std::wstring folder;          // empty: this process's working folder
+};
+
+// Runs a whole wide command line, as cmd.exe would hand it on, and waits for it to end.
+inline ProgramRun RunProgramLine(std::wstring line, const ProgramFiles& files) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HeldHandle errors(CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    const HeldHandle nowhere(
-        CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr));
-    STARTUPINFOA startup{};
+    const UniqueKernelHandle errors(CreateFileW(files.errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueKernelHandle nowhere(
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nowhere.get();
-    startup.hStdOutput = nowhere.get();
+    startup.hStdOutput = files.outputToErrors ? errors.get() : nowhere.get();
     startup.hStdError = errors.get();
     PROCESS_INFORMATION process{};
     ProgramRun run;
     const bool started =
         errors.get() != INVALID_HANDLE_VALUE && nowhere.get() != INVALID_HANDLE_VALUE &&
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       files.folder.empty() ? nullptr : files.folder.c_str(), &startup, &process);
     if (started) {
-        const HeldHandle thread(process.hThread), child(process.hProcess);
+        const UniqueKernelHandle thread(process.hThread), child(process.hProcess);
         // Wine forgets a process's peak once it has ended: the peak is read while it runs.
         SIZE_T peak = 0;
         do {
@@ -60,6 +60,25 @@ inline ProgramRun RunProgram(const std::vector<std::string>& command, const std:
         run.peakKiB = static_cast<long>(peak / 1024);
     }
     return run;
+}
+
+// Text in the system's code page, as the narrow calls read it, made wide.
+inline std::wstring WideOfCodePage(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), wide.size());
+    wide.resize(length > 0 ? length : 0);
+    return wide;
+}
+
+// The command's words each quoted, its error output in errorFile, its standard output dropped.
+inline ProgramRun RunProgram(const std::vector<std::string>& command, const std::string& errorFile) {
+    std::string line;
+    for (const std::string& arg : command)
+        line += (line.empty() ? "\"" : " \"") + arg + "\"";
+    ProgramFiles files;
+    files.errors = WideOfCodePage(errorFile);
+    return RunProgramLine(WideOfCodePage(line), files);
 }
 #else
 #include <spawn.h>

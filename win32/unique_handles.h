@@ -1,5 +1,5 @@
-// Owning wrappers for the Win32 handles the window code makes: each frees its handle exactly
-// once, when it goes, and none can be copied (a copy would free twice).
+// Owning wrappers for the Win32 handles this program and its tests make: each frees its handle
+// exactly once, when it goes, and none can be copied (a copy would free twice).
 #pragma once
 
 #include <windows.h>
@@ -24,6 +24,13 @@ struct DropFinisher {
 struct FindCloser {
     void operator()(HANDLE search) const { FindClose(search); }
 };
+// Kernel handles: files, processes, threads, events. CreateFile fails with INVALID_HANDLE_VALUE
+// and the others with null, so both are held as nothing to close.
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
 struct LocalFreer {
     void operator()(void* memory) const { LocalFree(memory); }
 };
@@ -38,6 +45,7 @@ using UniqueIcon = UniqueHandle<HICON, IconDestroyer>;
 using UniqueDrop = UniqueHandle<HDROP, DropFinisher>;
 // FindFirstFile fails with INVALID_HANDLE_VALUE, not null: only a search that began is held.
 using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, HandleCloser>;
 // Memory the system allocated for the caller with LocalAlloc (CommandLineToArgvW's list).
 template <typename Pointer>
 using UniqueLocal = std::unique_ptr<std::remove_pointer_t<Pointer>, LocalFreer>;
