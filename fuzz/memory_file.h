@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-struct StreamCloser {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using UniqueStream = std::unique_ptr<std::FILE, StreamCloser>;
+#include "unique_file.h"
+
+using UniqueStream = UniqueFile;
 
 // glibc's fmemopen refuses an empty buffer; an empty file is /dev/null.
 inline UniqueStream OpenMemory(const std::uint8_t* data, std::size_t size) {

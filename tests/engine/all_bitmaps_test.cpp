@@ -16,6 +16,7 @@
 #include "convert_file.h"
 #include "shell_quote.h"
 #include "temp_dir.h"
+#include "unique_file.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(AllBitmaps, DecodeEachKindAsWorkedOutByHand) {
         EXPECT_EQ(outcome.height, static_cast<std::int32_t>(c.expected.size()));
         EXPECT_EQ(ReadBytes(output), P6Of(c.expected));
 
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(input.c_str(), "rb"), std::fclose);
+        UniqueFile stream(std::fopen(input.c_str(), "rb"));
         const RgbImage whole = ReadBitmap(stream.get(), BitmapKinds::All);
         ASSERT_TRUE(whole.pixels);
         for (std::size_t y = 0; y < c.expected.size(); ++y) {
@@ -171,7 +172,7 @@ TEST(AllBitmaps, DecodeEachKindAsWorkedOutByHand) {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(
             popen(("cat " + ShellQuoted(input)).c_str(), "r"), pclose);
         const std::string piped = dir.File("piped.ppm");
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(piped.c_str(), "wb"), std::fclose);
+        UniqueFile out(std::fopen(piped.c_str(), "wb"));
         const ConversionOutcome throughPipe =
             ConvertStream(pipe.get(), out.get(), BinaryPpm, 128, BitmapKinds::All);
         out.reset();
