@@ -57,6 +57,14 @@ struct BitmapLayout {
 ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
                                    BitmapKinds kinds = BitmapKinds::Default);
 
+// The one judgement of a bitmap before anything is allocated or written: its headers and palette
+// as ReadBitmapLayout reads them (a read error first), then whether the file holds any of its
+// rows. That is told by fileBytes, the size from source's first byte on, where it is known (the
+// rows are then read at their offsets); otherwise source is read on to the first row and left
+// there. Returns the first bad field's reason, or None.
+ConversionFailure ValidateBitmap(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
+                                 BitmapKinds kinds, const std::uint64_t* fileBytes);
+
 // How many rows, in the order the file stores them, a file of fileBytes holds in full (their
 // pixel data; the padding may be missing). Not for RLE bitmaps.
 std::int32_t RowsSuppliedWhole(const BitmapLayout& layout, std::uint64_t fileBytes);
