@@ -9,9 +9,6 @@
 namespace {
 
 constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;    // the Windows header; later ones extend it
-constexpr std::uint32_t kCoreHeaderSize = 12;    // OS/2 1.x: 16-bit sizes, 3-byte palette entries
-constexpr std::uint32_t kOs2HeaderMin = 16;      // OS/2 2.x: the Windows fields, cut anywhere from 16 bytes
 constexpr std::uint32_t kMaskedHeaderSize = 52;  // the first header that holds the colour masks
 constexpr std::uint32_t kAlphaHeaderSize = 56;   // and the alpha mask
 
