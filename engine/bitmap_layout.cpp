@@ -9,9 +9,6 @@
 namespace {
 
 constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;    // the Windows header; later ones extend it
-constexpr std::uint32_t kCoreHeaderSize = 12;    // OS/2 1.x: 16-bit sizes, 3-byte palette entries
-constexpr std::uint32_t kOs2HeaderMin = 16;      // OS/2 2.x: the Windows fields, cut anywhere from 16 bytes
 constexpr std::uint32_t kMaskedHeaderSize = 52;  // the first header that holds the colour masks
 constexpr std::uint32_t kAlphaHeaderSize = 56;   // and the alpha mask
 
@@ -66,18 +63,68 @@ bool ReadInfoFields(ByteSource& source, BitmapHeader& header) {
     return true;
 }
 
-// Why the headers describe a bitmap that the default kinds do not read, or None.
-ConversionFailure DefaultRefusal(const BitmapHeader& header, ConversionOutcome& outcome) {
+// Whether the kinds take an information header of this size: the default kinds from 40 bytes
+// on, all kinds also OS/2's (12 bytes, or 16 and more).
+bool TakesHeaderSize(BitmapKinds kinds, std::uint32_t size) {
+    if (kinds == BitmapKinds::Default) return size >= kInfoHeaderSize;
+    return size == kCoreHeaderSize || size >= kOs2HeaderMin;
+}
+
+// Whether the kinds take the bit count. Under all kinds a JPEG or PNG inside is refused as such
+// whatever its bit count says.
+bool TakesBitCount(BitmapKinds kinds, const BitmapHeader& header) {
     const unsigned bits = header.bitCount;
-    if (header.headerSize < kInfoHeaderSize) {
+    if (bits == 1 || bits == 4 || bits == 8 || bits == 24) return true;
+    if (kinds == BitmapKinds::Default) return false;
+    return header.compression == 4 || header.compression == 5 || bits == 16 || bits == 32;
+}
+
+// How the kinds read the rows of the header's compression and bit count; false when they do not.
+bool CodingOf(BitmapKinds kinds, const BitmapHeader& header, PixelCoding& coding) {
+    const unsigned bits = header.bitCount;
+    const std::uint32_t compression = header.compression;
+    const bool masked = bits == 16 || bits == 32;
+    if (compression == 0) {
+        coding = masked ? PixelCoding::BitFields : bits == 24 ? PixelCoding::Bgr : PixelCoding::Indexed;
+        return true;
+    }
+    if (kinds == BitmapKinds::Default) return false;
+    if (compression == 1 && bits == 8) {
+        coding = PixelCoding::Rle8;
+    } else if (compression == 2 && bits == 4) {
+        coding = PixelCoding::Rle4;
+    } else if ((compression == 3 || compression == 6) && masked) {
+        coding = PixelCoding::BitFields;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Whether the kinds take top-down rows of the coding: only all kinds, and run-length data has
+// no top-down form.
+bool TakesTopDown(BitmapKinds kinds, PixelCoding coding) {
+    return kinds == BitmapKinds::All && coding != PixelCoding::Rle8 && coding != PixelCoding::Rle4;
+}
+
+// The one judgement of the header's fields, in the order of their first refusal: why the kinds
+// do not read the bitmap it describes, or None with its coding.
+ConversionFailure JudgeHeader(BitmapKinds kinds, const BitmapHeader& header, ConversionOutcome& outcome,
+                              PixelCoding& coding) {
+    if (!TakesHeaderSize(kinds, header.headerSize)) {
         outcome.detail = header.headerSize;
         return ConversionFailure::UnsupportedHeader;
     }
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
-        outcome.detail = bits;
+    if (kinds == BitmapKinds::All) {
+        // OS/2 2.x gives two codes other meanings: 3 in a 1-bit file, 4 in a 24-bit one.
+        if (header.compression == 3 && header.bitCount == 1) return ConversionFailure::HuffmanCompression;
+        if (header.compression == 4 && header.bitCount == 24) return ConversionFailure::Rle24Compression;
+    }
+    if (!TakesBitCount(kinds, header)) {
+        outcome.detail = header.bitCount;
         return ConversionFailure::UnsupportedBitCount;
     }
-    if (header.compression != 0) {
+    if (!CodingOf(kinds, header, coding)) {
         outcome.detail = header.compression;
         return ConversionFailure::Compressed;
     }
@@ -86,9 +133,11 @@ ConversionFailure DefaultRefusal(const BitmapHeader& header, ConversionOutcome& 
         return ConversionFailure::BadWidth;
     }
     if (header.height == 0) return ConversionFailure::ZeroHeight;
-    if (header.height < 0) return ConversionFailure::TopDown;
-    const std::uint64_t pixels =
-        static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+    if (header.height < 0 && !TakesTopDown(kinds, coding)) return ConversionFailure::TopDown;
+    const std::uint64_t rows = header.height < 0
+                                   ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(header.height))
+                                   : static_cast<std::uint64_t>(header.height);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * rows;
     if (pixels > kMaxPicturePixels) {
         outcome.detail = static_cast<std::int64_t>(pixels);
         return ConversionFailure::PictureTooBig;
@@ -101,55 +150,6 @@ bool IsKindRefusal(ConversionFailure failure) {
     return failure == ConversionFailure::UnsupportedHeader ||
            failure == ConversionFailure::UnsupportedBitCount || failure == ConversionFailure::Compressed ||
            failure == ConversionFailure::TopDown;
-}
-
-// Why the headers describe a bitmap that none of the kinds reads, or None with its coding.
-ConversionFailure AllKindsRefusal(const BitmapHeader& header, ConversionOutcome& outcome,
-                                  PixelCoding& coding) {
-    const unsigned bits = header.bitCount;
-    const std::uint32_t compression = header.compression;
-    if (header.headerSize != kCoreHeaderSize && header.headerSize < kOs2HeaderMin) {
-        outcome.detail = header.headerSize;
-        return ConversionFailure::UnsupportedHeader;
-    }
-    // OS/2 2.x gives two codes other meanings: 3 in a 1-bit file, 4 in a 24-bit one.
-    if (compression == 3 && bits == 1) return ConversionFailure::HuffmanCompression;
-    if (compression == 4 && bits == 24) return ConversionFailure::Rle24Compression;
-    if (compression != 4 && compression != 5 &&
-        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
-        outcome.detail = bits;
-        return ConversionFailure::UnsupportedBitCount;
-    }
-    const bool masked = bits == 16 || bits == 32;
-    if (compression == 0) {
-        coding = masked ? PixelCoding::BitFields : bits == 24 ? PixelCoding::Bgr : PixelCoding::Indexed;
-    } else if (compression == 1 && bits == 8) {
-        coding = PixelCoding::Rle8;
-    } else if (compression == 2 && bits == 4) {
-        coding = PixelCoding::Rle4;
-    } else if ((compression == 3 || compression == 6) && masked) {
-        coding = PixelCoding::BitFields;
-    } else {
-        outcome.detail = compression;
-        return ConversionFailure::Compressed;
-    }
-    if (header.width < 1) {
-        outcome.detail = header.width;
-        return ConversionFailure::BadWidth;
-    }
-    if (header.height == 0) return ConversionFailure::ZeroHeight;
-    // Run-length data has no top-down form.
-    if (header.height < 0 && (coding == PixelCoding::Rle8 || coding == PixelCoding::Rle4))
-        return ConversionFailure::TopDown;
-    const std::uint64_t rows = header.height < 0
-                                   ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(header.height))
-                                   : static_cast<std::uint64_t>(header.height);
-    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * rows;
-    if (pixels > kMaxPicturePixels) {
-        outcome.detail = static_cast<std::int64_t>(pixels);
-        return ConversionFailure::PictureTooBig;
-    }
-    return ConversionFailure::None;
 }
 
 // A mask's channel: its lowest set bit and how many bits run on from it; false for an empty mask
@@ -277,39 +277,41 @@ ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, Con
                                    BitmapKinds kinds) {
     BitmapHeader header;
     if (!ReadFileHeader(source, header)) return ConversionFailure::EndsInsideHeaders;
-    const bool fieldsRead = ReadInfoFields(source, header);
-    if (kinds == BitmapKinds::Default) {
-        // A header the default kinds do not take is refused as such, however long the file.
-        if (header.headerSize < kInfoHeaderSize && !fieldsRead) {
-            outcome.detail = header.headerSize;
-            return ConversionFailure::UnsupportedHeader;
-        }
-        if (!fieldsRead) return ConversionFailure::EndsInsideHeaders;
-        const ConversionFailure refusal = DefaultRefusal(header, outcome);
-        if (refusal == ConversionFailure::None)
-            return ReadRest(source, header, header.bitCount == 24 ? PixelCoding::Bgr : PixelCoding::Indexed,
-                            layout, outcome);
-        // Whether all kinds would read the file, as far as its headers and palette tell.
-        ConversionOutcome scratch;
-        PixelCoding coding;
-        BitmapLayout whole;
-        outcome.allBitmapsReadsIt =
-            IsKindRefusal(refusal) && AllKindsRefusal(header, scratch, coding) == ConversionFailure::None &&
-            ReadRest(source, header, coding, whole, scratch) == ConversionFailure::None;
-        return refusal;
-    }
-    if (!fieldsRead) {
-        if (header.headerSize != kCoreHeaderSize && header.headerSize < kOs2HeaderMin) {
-            outcome.detail = header.headerSize;
-            return ConversionFailure::UnsupportedHeader;
-        }
-        return ConversionFailure::EndsInsideHeaders;
+    if (!ReadInfoFields(source, header)) {
+        // A header the kinds do not take is refused as such, however long the file.
+        if (TakesHeaderSize(kinds, header.headerSize)) return ConversionFailure::EndsInsideHeaders;
+        outcome.detail = header.headerSize;
+        return ConversionFailure::UnsupportedHeader;
     }
     PixelCoding coding = PixelCoding::Indexed;
-    if (const ConversionFailure refusal = AllKindsRefusal(header, outcome, coding);
-        refusal != ConversionFailure::None)
-        return refusal;
-    return ReadRest(source, header, coding, layout, outcome);
+    const ConversionFailure refusal = JudgeHeader(kinds, header, outcome, coding);
+    if (refusal == ConversionFailure::None) return ReadRest(source, header, coding, layout, outcome);
+    if (kinds == BitmapKinds::Default && IsKindRefusal(refusal)) {
+        // Whether all kinds would read the file, as far as its headers and palette tell.
+        ConversionOutcome scratch;
+        BitmapLayout whole;
+        outcome.allBitmapsReadsIt =
+            JudgeHeader(BitmapKinds::All, header, scratch, coding) == ConversionFailure::None &&
+            ReadRest(source, header, coding, whole, scratch) == ConversionFailure::None;
+    }
+    return refusal;
+}
+
+ConversionFailure ValidateBitmap(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
+                                 BitmapKinds kinds, const std::uint64_t* fileBytes) {
+    const ConversionFailure failure = ReadBitmapLayout(source, layout, outcome, kinds);
+    if (source.ReadFailed()) {
+        outcome = ConversionOutcome();
+        outcome.systemError = source.ReadError();
+        return ConversionFailure::ReadError;
+    }
+    if (failure != ConversionFailure::None) return failure;
+    // A file that ends before its first row holds no picture at all.
+    if (fileBytes != nullptr)
+        return *fileBytes <= layout.pixelOffset ? ConversionFailure::NoPixelData : ConversionFailure::None;
+    if (!source.Skip(layout.pixelOffset - source.Position()) || source.Peek(1) == 0)
+        return source.ReadFailed() ? ConversionFailure::ReadError : ConversionFailure::NoPixelData;
+    return ConversionFailure::None;
 }
 
 std::int32_t RowsSuppliedWhole(const BitmapLayout& layout, std::uint64_t fileBytes) {

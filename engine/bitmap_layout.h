@@ -12,6 +12,15 @@
 // (bit fields too), RLE8 and RLE4, top-down rows and OS/2 headers.
 enum class BitmapKinds { Default, All };
 
+// The sizes of information header read, defined here alone: the manual page and the read-me say
+// the same. The default kinds take any size from kInfoHeaderSize on (the Windows headers of 40,
+// 108 and 124 bytes, whose fields beyond the first 40 are passed over but for colour masks); all
+// kinds also take OS/2's, kCoreHeaderSize exactly and any from kOs2HeaderMin on.
+inline constexpr std::uint32_t kInfoHeaderSize = 40;  // the Windows header; later ones extend it
+inline constexpr std::uint32_t kCoreHeaderSize = 12;  // OS/2 1.x: 16-bit sizes, 3-byte palette entries
+inline constexpr std::uint32_t kOs2HeaderMin =
+    16;  // OS/2 2.x: the Windows fields, cut anywhere from 16 bytes
+
 // The colours of a 1-, 4- or 8-bit bitmap; indices beyond the entries the file holds stay black.
 struct Palette {
     RgbPixel entries[256] = {};
@@ -56,6 +65,14 @@ struct BitmapLayout {
 // outcome; in the default kinds, outcome says too whether all kinds would take the headers).
 ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
                                    BitmapKinds kinds = BitmapKinds::Default);
+
+// The one judgement of a bitmap before anything is allocated or written: its headers and palette
+// as ReadBitmapLayout reads them (a read error first), then whether the file holds any of its
+// rows. That is told by fileBytes, the size from source's first byte on, where it is known (the
+// rows are then read at their offsets); otherwise source is read on to the first row and left
+// there. Returns the first bad field's reason, or None.
+ConversionFailure ValidateBitmap(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
+                                 BitmapKinds kinds, const std::uint64_t* fileBytes);
 
 // How many rows, in the order the file stores them, a file of fileBytes holds in full (their
 // pixel data; the padding may be missing). Not for RLE bitmaps.

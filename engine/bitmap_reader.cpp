@@ -40,11 +40,6 @@ std::int32_t DecodeRows(const BitmapLayout& layout, ByteSource& source, RgbPixel
 }  // namespace
 
 RgbImage ReadPicture(ByteSource& source, const BitmapLayout& layout, ConversionOutcome& outcome) {
-    // A file that ends before its first row holds no picture at all.
-    if (!source.Skip(layout.pixelOffset - source.Position()) || source.Peek(1) == 0) {
-        outcome.failure = source.ReadFailed() ? ConversionFailure::ReadError : ConversionFailure::NoPixelData;
-        return RgbImage();
-    }
     RgbImage image;
     image.pixels = AllocatePixels(layout.width, layout.height);
     if (!image.pixels) {
@@ -70,6 +65,6 @@ RgbImage ReadBitmap(std::FILE* stream, BitmapKinds kinds) {
     ByteSource source(stream);
     BitmapLayout layout;
     ConversionOutcome outcome;
-    if (ReadBitmapLayout(source, layout, outcome, kinds) != ConversionFailure::None) return RgbImage();
+    if (ValidateBitmap(source, layout, outcome, kinds, nullptr) != ConversionFailure::None) return RgbImage();
     return ReadPicture(source, layout, outcome);
 }

@@ -18,7 +18,8 @@
 // takes the other kinds too (see BitmapKinds).
 RgbImage ReadBitmap(std::FILE* stream, BitmapKinds kinds = BitmapKinds::Default);
 
-// The rest of ReadBitmap once the layout has been read from source: the rows, read forwards,
+// The rest of ReadBitmap once ValidateBitmap, without a size, has left source at the first row:
+// the rows, read forwards,
 // into a picture of its own. Returns the empty image and says why in outcome, or the picture
 // with outcome's height and rowsSupplied set.
 RgbImage ReadPicture(ByteSource& source, const BitmapLayout& layout, ConversionOutcome& outcome);

@@ -91,6 +91,14 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
             return NotReadable("Huffman 1D compression");
         case ConversionFailure::Rle24Compression:
             return NotReadable("RLE24 compression");
+        case ConversionFailure::NoFileMatches:
+            return "no file matches";
+        case ConversionFailure::NameNotInCodePage:
+            return std::string("name ") + kNotInSystemCodePage;
+        case ConversionFailure::OutputIsAnotherInput:
+            return "the output would replace " + outcome.otherFile + ", another file of this run";
+        case ConversionFailure::OutputWrittenTwice:
+            return "the output would be written twice: also the output of " + outcome.otherFile;
     }
     return "unknown failure";
 }

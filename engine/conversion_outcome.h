@@ -31,7 +31,16 @@ enum class ConversionFailure {
     BadColourMasks,       // bit fields whose masks are empty, overlap, have gaps or exceed the pixel
     HuffmanCompression,   // the 1-bit Huffman coding of OS/2 bitmaps
     Rle24Compression,     // the 24-bit run-length coding of OS/2 bitmaps
+    // Refusals of a run of several files, known before converting any.
+    NoFileMatches,         // a pattern that matches no file
+    NameNotInCodePage,     // the name holds a character the system code page cannot hold
+    OutputIsAnotherInput,  // otherFile: the file of the run that the output would replace
+    OutputWrittenTwice,    // otherFile: the earlier file of the run that writes the same output
 };
+
+// What a name the system code page cannot hold is told: "name cannot be written in the system
+// code page", and the same words for the folder of -o.
+inline constexpr const char* kNotInSystemCodePage = "cannot be written in the system code page";
 
 struct ConversionOutcome {
     ConversionFailure failure = ConversionFailure::None;
@@ -43,6 +52,8 @@ struct ConversionOutcome {
     std::int32_t rowsSupplied = 0;
     // Of a failure in the default kinds: every kind of bitmap would have read the file.
     bool allBitmapsReadsIt = false;
+    // Of a refusal that names another file of the run: that file, as given.
+    std::string otherFile{};
 
     bool Converted() const { return failure == ConversionFailure::None; }
     bool EndedEarly() const { return Converted() && rowsSupplied < height; }

@@ -59,15 +59,13 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
     ConversionOutcome outcome;
     ByteSource source(input);
     BitmapLayout layout;
-    outcome.failure = ReadBitmapLayout(source, layout, outcome, kinds);
-    if (source.ReadFailed()) return Failed(ConversionFailure::ReadError, source.ReadError());
+    const std::uint64_t fileBytes = size > start ? size - start : 0;
+    outcome.failure = ValidateBitmap(source, layout, outcome, kinds, seekable ? &fileBytes : nullptr);
     if (!outcome.Converted()) return outcome;
 
     RgbImage picture;
     std::unique_ptr<RleRows> runs;
-    const std::uint64_t fileBytes = size > start ? size - start : 0;
     if (seekable) {
-        if (fileBytes <= layout.pixelOffset) return Failed(ConversionFailure::NoPixelData);
         outcome.height = layout.height;
         if (layout.RunLength()) {
             // The first pass over the codes tells how many rows they supply before any output.

@@ -19,17 +19,15 @@ std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
     for (const CommandArgument& argument : options.files) {
         PlannedFile file{argument.bytes, {}, {}};
         if (argument.matchedNothing) {
-            file.refusal = "no file matches";
+            file.refusal.failure = ConversionFailure::NoFileMatches;
         } else if (!argument.exact) {
-            file.refusal = "name cannot be written in the system code page";
+            file.refusal.failure = ConversionFailure::NameNotInCodePage;
         } else {
             file.output = OutputNameFor(file.input, options.format, options.outputFolder);
             if (file.output.empty()) {
-                ConversionOutcome outcome;
                 // "ab" is too short for an output name, but a folder named so is first a folder.
-                outcome.failure = IsFolder(file.input.c_str()) ? ConversionFailure::InputIsFolder
-                                                               : ConversionFailure::NoOutputName;
-                file.refusal = DescribeFailure(outcome);
+                file.refusal.failure = IsFolder(file.input.c_str()) ? ConversionFailure::InputIsFolder
+                                                                    : ConversionFailure::NoOutputName;
             } else {
                 const NamedFile output = FileNamed(file.output);
                 const std::size_t input = inputs.Find(output);
@@ -37,11 +35,11 @@ std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
                 if (input != std::string::npos && input != plan.size()) {
                     // Converted first, it would replace a file still to be read; converted after
                     // it, it would replace what that file's conversion had just read.
-                    file.refusal = "the output would replace " + options.files[input].bytes +
-                                   ", another file of this run";
+                    file.refusal.failure = ConversionFailure::OutputIsAnotherInput;
+                    file.refusal.otherFile = options.files[input].bytes;
                 } else if (writer != std::string::npos) {
-                    file.refusal =
-                        "the output would be written twice: also the output of " + plan[writer].input;
+                    file.refusal.failure = ConversionFailure::OutputWrittenTwice;
+                    file.refusal.otherFile = plan[writer].input;
                 } else {
                     writers.Add(output, plan.size());
                 }
@@ -66,7 +64,7 @@ FileReport ReportOutcome(const std::string& file, const ConversionOutcome& outco
 }
 
 FileReport ConvertPlannedFile(const PlannedFile& file, const ConvertOptions& options) {
-    if (!file.refusal.empty()) return FileReport{false, {FileMessage(file.input, file.refusal)}};
+    if (!file.refusal.Converted()) return ReportOutcome(file.input, file.refusal, options.quiet);
     return ReportOutcome(
         file.input,
         ConvertFileTo(file.input.c_str(), file.output.c_str(), options.format, options.threshold,

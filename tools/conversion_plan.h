@@ -10,9 +10,9 @@
 #include "options.h"
 
 struct PlannedFile {
-    std::string input;    // as given
-    std::string output;   // where it goes
-    std::string refusal;  // non-empty: why it is not converted at all, known before converting
+    std::string input;          // as given
+    std::string output;         // where it goes
+    ConversionOutcome refusal;  // a failure: why it is not converted at all, known before converting
 };
 
 // One entry for each of options.files, in order. Refused before converting: a name the system

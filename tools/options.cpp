@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "conversion_outcome.h"
 #include "pnm_variants.h"
 #include "threshold.h"
 
@@ -293,8 +294,7 @@ private:
                 if (text.empty()) {
                     Fail("option " + shown + " needs a folder name");
                 } else if (!value.exact) {
-                    Fail("the folder name for " + shown +
-                         " cannot be written in the system code page: " + text);
+                    Fail("the folder name for " + shown + " " + kNotInSystemCodePage + ": " + text);
                 } else {
                     options.outputFolder = text;
                 }

@@ -115,9 +115,11 @@ int Summarise(std::size_t converted, std::size_t total, bool quiet) {
 int ConvertStandardStreams(const ConvertOptions& options) {
     if (closedAtStart.input || closedAtStart.output) {
         // Reading the null device, or writing it, would only look like a conversion.
-        Say(FileMessage("-",
-                        std::string(closedAtStart.input ? "cannot open: " : "cannot create the output: ") +
-                            std::strerror(EBADF)));
+        ConversionOutcome closed;
+        closed.failure =
+            closedAtStart.input ? ConversionFailure::CannotOpenInput : ConversionFailure::CannotCreateOutput;
+        closed.systemError = EBADF;
+        PrintLines(ReportOutcome("-", closed, options.quiet));
         return Summarise(0, 1, options.quiet);
     }
 #ifdef _WIN32

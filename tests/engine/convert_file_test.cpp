@@ -328,7 +328,7 @@ TEST(ConvertFile, FailsWhenTheOutputCannotBeWritten) {
 
 namespace {
 
-// Every refused fixture gives its own reason, and the reasons read as the companion shows them.
+// Every refused fixture gives its own reason (conversion_outcome_test.cpp pins how each reads).
 TEST(ConvertFileTo, SaysWhyAFileIsRefused) {
     TempDir dir;
     for (const fixtures::Refusal& r : fixtures::Refusals()) {
@@ -339,50 +339,6 @@ TEST(ConvertFileTo, SaysWhyAFileIsRefused) {
         EXPECT_EQ(outcome.failure, r.reason);
         EXPECT_FALSE(Exists(dir.File("out.pgm")));
     }
-
-    struct Phrase {
-        ConversionFailure failure;
-        std::int64_t detail;
-        int systemError;
-        const char* text;
-    };
-    const Phrase phrases[] = {
-        {ConversionFailure::None, 0, 0, ""},
-        {ConversionFailure::UnsupportedHeader, 12, 0, "not a bitmap Rastrel reads: header of 12 bytes"},
-        {ConversionFailure::UnsupportedBitCount, 32, 0, "not a bitmap Rastrel reads: 32 bits per pixel"},
-        {ConversionFailure::Compressed, 1, 0, "not a bitmap Rastrel reads: RLE8 compression"},
-        {ConversionFailure::Compressed, 2, 0, "not a bitmap Rastrel reads: RLE4 compression"},
-        {ConversionFailure::Compressed, 3, 0, "not a bitmap Rastrel reads: bit fields"},
-        {ConversionFailure::Compressed, 4, 0, "not a bitmap Rastrel reads: JPEG inside"},
-        {ConversionFailure::Compressed, 5, 0, "not a bitmap Rastrel reads: PNG inside"},
-        {ConversionFailure::Compressed, 11, 0, "not a bitmap Rastrel reads: compression 11"},
-        {ConversionFailure::BadWidth, -2, 0, "not a bitmap Rastrel reads: a width of -2"},
-        {ConversionFailure::TopDown, 0, 0, "not a bitmap Rastrel reads: top-down rows"},
-        {ConversionFailure::EndsInsidePalette, 0, 0,
-         "not a bitmap Rastrel reads: the file ends inside its palette"},
-        {ConversionFailure::BadColourMasks, 0, 0, "not a bitmap Rastrel reads: unusable colour masks"},
-        {ConversionFailure::HuffmanCompression, 3, 0, "not a bitmap Rastrel reads: Huffman 1D compression"},
-        {ConversionFailure::Rle24Compression, 4, 0, "not a bitmap Rastrel reads: RLE24 compression"},
-        {ConversionFailure::OutputIsInput, 0, 0, "the output would replace the input"},
-        {ConversionFailure::WriteFailed, 0, ENOSPC, "writing the output failed: No space left on device"},
-        {ConversionFailure::WriteFailed, 0, 0, "writing the output failed"},
-        {ConversionFailure::ReadError, 0, 0, "read error: the file changed while it was read"},
-        {ConversionFailure::OutOfMemory, 0, 0, "out of memory"},
-    };
-    for (const Phrase& p : phrases) {
-        ConversionOutcome outcome;
-        outcome.failure = p.failure;
-        outcome.detail = p.detail;
-        outcome.systemError = p.systemError;
-        EXPECT_EQ(DescribeFailure(outcome), p.text);
-    }
-    // A refusal that --all-bitmaps would lift names it.
-    ConversionOutcome lifted;
-    lifted.failure = ConversionFailure::UnsupportedBitCount;
-    lifted.detail = 32;
-    lifted.allBitmapsReadsIt = true;
-    EXPECT_EQ(DescribeFailure(lifted),
-              "not a bitmap Rastrel reads: 32 bits per pixel (--all-bitmaps reads it)");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(ConversionPlan, RefusedBeforeConverting) {
     ASSERT_EQ(plan.size(), kRefusals.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
         SCOPED_TRACE(plan[i].input);
-        EXPECT_EQ(plan[i].refusal, kRefusals[i]);
+        EXPECT_EQ(DescribeFailure(plan[i].refusal), kRefusals[i]);
     }
 }
 
@@ -90,23 +90,25 @@ TEST(ConversionPlan, AnOutputThatIsAnotherInputOfTheRunIsRefused) {
     ASSERT_EQ(plan.size(), kRefusals.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
         SCOPED_TRACE(plan[i].input);
-        EXPECT_EQ(plan[i].refusal, kRefusals[i]);
+        EXPECT_EQ(DescribeFailure(plan[i].refusal), kRefusals[i]);
     }
 }
 
 TEST(ConversionPlan, CaseOfNamesCountsAsTheSystemCountsIt) {
     const std::vector<PlannedFile> plan = PlanConversions(OptionsFor({"a.bmp", "A.BMP"}));
 #ifdef _WIN32
-    EXPECT_EQ(plan[1].refusal, "the output would be written twice: also the output of a.bmp");
+    EXPECT_EQ(DescribeFailure(plan[1].refusal),
+              "the output would be written twice: also the output of a.bmp");
     // A trail byte that looks like a letter is no letter: two characters, two outputs.
     const std::vector<PlannedFile> twoCharacters =
         PlanConversions(OptionsFor({"\x83\x41.bmp", "\x83\x61.bmp"}));
-    EXPECT_EQ(twoCharacters[1].refusal, "");
+    EXPECT_EQ(DescribeFailure(twoCharacters[1].refusal), "");
     // Case beyond ASCII folds as the file system folds it: Д.pgm is the input д.pgm.
     const std::vector<PlannedFile> cyrillic = PlanConversions(OptionsFor({"\x84\x45.bmp", "\x84\x75.pgm"}));
-    EXPECT_EQ(cyrillic[0].refusal, "the output would replace \x84\x75.pgm, another file of this run");
+    EXPECT_EQ(DescribeFailure(cyrillic[0].refusal),
+              "the output would replace \x84\x75.pgm, another file of this run");
 #else
-    EXPECT_EQ(plan[1].refusal, "");
+    EXPECT_EQ(DescribeFailure(plan[1].refusal), "");
 #endif
 }
 
@@ -120,19 +122,25 @@ TEST(ConversionPlan, OneFileUnderTwoNamesIsOneFile) {
     const std::vector<PlannedFile> plan =
         PlanConversions(OptionsFor({dir.File("a.bmp"), c, dir.File("x.bmp"), dir.File("y.bmp")}));
     ASSERT_EQ(plan.size(), 4u);
-    EXPECT_EQ(plan[0].refusal, "the output would replace " + c + ", another file of this run");
-    EXPECT_EQ(plan[1].refusal, "");
-    EXPECT_EQ(plan[2].refusal, "");
-    EXPECT_EQ(plan[3].refusal, "the output would be written twice: also the output of " + dir.File("x.bmp"));
+    EXPECT_EQ(DescribeFailure(plan[0].refusal),
+              "the output would replace " + c + ", another file of this run");
+    EXPECT_EQ(DescribeFailure(plan[1].refusal), "");
+    EXPECT_EQ(DescribeFailure(plan[2].refusal), "");
+    EXPECT_EQ(DescribeFailure(plan[3].refusal),
+              "the output would be written twice: also the output of " + dir.File("x.bmp"));
 }
 
 TEST(ConversionPlan, ARefusedFileIsNeverConverted) {
     TempDir dir;
     const std::string input = dir.Write("scan2", {'B', 'M'});
-    PlannedFile file{input, dir.File("scpgm"), "the output would be written twice: also the output of scan1"};
+    PlannedFile file{input, dir.File("scpgm"), {}};
+    file.refusal.failure = ConversionFailure::OutputWrittenTwice;
+    file.refusal.otherFile = "scan1";
     const FileReport report = ConvertPlannedFile(file, OptionsFor({}));
     EXPECT_FALSE(report.converted);
-    EXPECT_EQ(report.lines, std::vector<std::string>{"rastrel-convert: " + input + ": " + file.refusal});
+    EXPECT_EQ(report.lines,
+              std::vector<std::string>{"rastrel-convert: " + input +
+                                       ": the output would be written twice: also the output of scan1"});
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"scan2"});
 }
 
