@@ -4,13 +4,9 @@
 #include <cstdint>
 
 #include "byte_source.h"
-#include "conversion_outcome.h"
-#include "image.h"
-
-// Which bitmaps a conversion accepts. Default: uncompressed, bottom-up, 1, 4, 8 or 24 bits per
-// pixel, a header of 40 bytes or more; what the window reads. All: also 16 and 32 bits per pixel
-// (bit fields too), RLE8 and RLE4, top-down rows and OS/2 headers.
-enum class BitmapKinds { Default, All };
+#include "rastrel/bitmap_kinds.h"
+#include "rastrel/conversion_outcome.h"
+#include "rastrel/image.h"
 
 // The sizes of information header read, defined here alone: the manual page and the read-me say
 // the same. The default kinds take any size from kInfoHeaderSize on (the Windows headers of 40,

@@ -1,7 +1,8 @@
-#include "bitmap_reader.h"
+#include "rastrel/bitmap_reader.h"
 
 #include "rle_rows.h"
 #include "row_decoder.h"
+#include "whole_picture.h"
 
 namespace {
 

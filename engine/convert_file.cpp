@@ -2,7 +2,7 @@
 // at any offset streams: its rows are read from the end of the file and written as they come,
 // so memory does not grow with the picture. Any other input (a pipe) is read forwards into a
 // whole picture first.
-#include "convert_file.h"
+#include "rastrel/convert_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,16 +11,16 @@
 #include <string>
 
 #include "bitmap_layout.h"
-#include "bitmap_reader.h"
 #include "byte_source.h"
 #include "pnm_encoder.h"
 #include "pnm_output.h"
-#include "pnm_writers.h"
+#include "rastrel/output_path.h"
+#include "rastrel/threshold.h"
+#include "rastrel/unique_file.h"
 #include "rle_rows.h"
 #include "streamed_rows.h"
 #include "system_file.h"
-#include "threshold.h"
-#include "unique_file.h"
+#include "whole_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "files_of_run.h"
+#include "rastrel/files_of_run.h"
 
 NamedFile FileNamed(const std::string& name) {
     return NamedFile{FullName(name), IdentityOfPath(name.c_str())};

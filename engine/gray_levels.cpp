@@ -1,4 +1,4 @@
-#include "gray_levels.h"
+#include "rastrel/gray_levels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

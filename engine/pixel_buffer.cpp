@@ -1,9 +1,9 @@
-#include "pixel_buffer.h"
+#include "rastrel/pixel_buffer.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "image.h"
+#include "rastrel/image.h"
 
 static_assert(sizeof(RgbPixel) == 12, "the limit on a picture counts 12 bytes a pixel");
 

@@ -3,14 +3,14 @@
 // LF, on every platform: the file is written in binary mode and the line ends are our own.
 #include "pnm_encoder.h"
 
-#include "gray_levels.h"
+#include "rastrel/gray_levels.h"
 
 #include <array>
 #include <cstring>
 #include <string>
 #include <variant>
 
-#include "pnm_variants.h"
+#include "rastrel/pnm_variants.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "image.h"
 #include "pnm_output.h"
+#include "rastrel/image.h"
 
 // The header of the variant at once, then the pixels as they are handed over. The whole-picture
 // writers and the streamed conversion both write through this one class.

@@ -1,7 +1,7 @@
 #include "pnm_output.h"
 
 #include "system_file.h"
-#include "unfinished_outputs.h"
+#include "unfinished_output_files.h"
 
 #include <cerrno>
 #include <cstring>

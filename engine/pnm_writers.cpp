@@ -1,12 +1,8 @@
 // The whole-picture writers: an RgbImage through the same encoder the streamed conversion uses.
-#include "pnm_writers.h"
-
-#include <cstring>
+#include "rastrel/pnm_writers.h"
 
 #include "pnm_encoder.h"
 #include "pnm_output.h"
-#include "pnm_variants.h"
-#include "system_file.h"
 
 namespace {
 
@@ -18,14 +14,6 @@ int WriteImage(const char* path, int format, const RgbImage& image, std::int32_t
 }
 
 }  // namespace
-
-std::string OutputPathFor(const char* path, int format) {
-    const std::size_t length = std::strlen(path);
-    // Fewer than three bytes after the last separator: the suffix would eat into the folder's
-    // name and put the output in another folder ("sub/ab" would give "subpgm").
-    if (length - FileNameStart(path) < 3) return std::string();
-    return std::string(path, length - 3) + VariantOf(format).suffix;
-}
 
 int WriteAsciiPbm(const char* path, const RgbImage& image, std::int32_t threshold) {
     return WriteImage(path, AsciiPbm, image, threshold);

@@ -8,8 +8,8 @@
 
 #include "bitmap_layout.h"
 #include "byte_source.h"
-#include "conversion_outcome.h"
 #include "pnm_encoder.h"
+#include "rastrel/conversion_outcome.h"
 
 // Where a walk through the codes stands: the byte of the data (counted from the bitmap's
 // pixelOffset) and the pixel there, rows counted from the bottom.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bitmap_layout.h"
-#include "image.h"
+#include "rastrel/image.h"
 
 // Decodes the rows of one uncompressed bitmap, whatever its bit count, through a table made once per file.
 // The whole-picture reader and the streamed conversion both decode through this one class.

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "bitmap_layout.h"
-#include "conversion_outcome.h"
 #include "pnm_encoder.h"
+#include "rastrel/conversion_outcome.h"
 
 // Hands every row of the picture to encoder, top row first. The rows are read from the end of
 // the file towards its start (a bitmap stores its bottom row first), in blocks of whole rows

@@ -1,7 +1,8 @@
 // What the engine asks the system about files beyond what standard streams tell: whether an
 // open file can be read at any offset, how long it is, and which file it is; what stands at a
 // name; and the files an output is written through before it takes its name. The one part of
-// the engine written once per system (system_file_posix.cpp, system_file_windows.cpp).
+// the engine written once per system (system_file_posix.cpp, system_file_windows.cpp), with the
+// questions about names that callers ask too (rastrel/file_names.h).
 #pragma once
 
 #include <cstddef>
@@ -9,14 +10,7 @@
 #include <cstdio>
 #include <string>
 
-// Which file an open stream or a name stands for, wherever the same file is reached from.
-struct FileIdentity {
-    bool known = false;
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    bool operator==(const FileIdentity&) const = default;
-    auto operator<=>(const FileIdentity&) const = default;
-};
+#include "rastrel/file_names.h"
 
 struct OpenFileFacts {
     bool regular = false;  // a plain file: it can be read at any offset and its size is known
@@ -26,12 +20,6 @@ struct OpenFileFacts {
 };
 
 OpenFileFacts FactsOfOpenFile(std::FILE* file);
-
-// The identity of the file path names, links followed; not known when nothing is there.
-FileIdentity IdentityOfPath(const char* path);
-
-// Whether path names a folder.
-bool IsFolder(const char* path);
 
 // Moves file to offset from its start, with 64-bit offsets on every build.
 bool SeekTo(std::FILE* file, std::uint64_t offset);
@@ -72,18 +60,3 @@ int MoveIntoPlace(const std::string& temporary, const std::string& final);
 
 // Removes the file name; nothing when there is none.
 void RemoveFileName(const std::string& name);
-
-// Where the file's own name begins in path: after its last folder separator, found by
-// characters in the system code page on Windows (where a double-byte character's second byte
-// may look like '\'), by bytes natively.
-std::size_t FileNameStart(const char* path);
-
-// The absolute form of path, "." and ".." resolved (natively also the links of what exists of
-// it), as two names of one file are compared.
-std::string FullName(const std::string& path);
-
-// Orders full names as the file system compares them: byte by byte natively; on Windows
-// ignoring case as its file systems do (ordinal comparison of the names' UTF-16 forms).
-struct FileNameLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};

@@ -1,4 +1,4 @@
-#include "unfinished_outputs.h"
+#include "unfinished_output_files.h"
 
 #include <algorithm>
 #include <mutex>

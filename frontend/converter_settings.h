@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "image.h"
-#include "threshold.h"
+#include "rastrel/image.h"
+#include "rastrel/threshold.h"
 
 struct ConverterSettings {
     PnmFormat format = AsciiPgm;

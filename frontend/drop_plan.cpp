@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "files_of_run.h"
-#include "pnm_writers.h"
+#include "rastrel/files_of_run.h"
+#include "rastrel/output_path.h"
 
 std::vector<bool> OutputsTakenEarlier(const std::vector<DroppedPath>& files, int format) {
     std::vector<bool> taken(files.size(), false);

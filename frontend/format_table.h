@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pnm_variants.h"
+#include "rastrel/pnm_variants.h"
 
 // For the codes of the variants; any other code is taken as P2's.
 const char* FormatItem(int format);     // "P1" ... "P6", the format selector's item

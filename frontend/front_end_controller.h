@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "convert_file.h"
 #include "converter_settings.h"
 #include "dropped_files.h"
 #include "main_view.h"
+#include "rastrel/convert_file.h"
 
 // The conversion the batch runs for each file; ConvertFile, except in tests that record calls.
 using ConvertFunction = std::function<int(const char* path, int format, int threshold)>;

@@ -26,11 +26,11 @@
 
 #include <unistd.h>
 
-#include "bitmap_reader.h"
 #include "claimed_size.h"
-#include "convert_file.h"
 #include "memory_file.h"
-#include "pnm_writers.h"
+#include "rastrel/bitmap_reader.h"
+#include "rastrel/convert_file.h"
+#include "rastrel/output_path.h"
 #include "reference_pnm.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "unique_file.h"
+#include "rastrel/unique_file.h"
 
 using UniqueStream = UniqueFile;
 

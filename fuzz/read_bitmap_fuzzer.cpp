@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bitmap_reader.h"
 #include "claimed_size.h"
 #include "memory_file.h"
+#include "rastrel/bitmap_reader.h"
 
 namespace {
 

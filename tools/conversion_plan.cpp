@@ -1,9 +1,9 @@
 #include "conversion_plan.h"
 
-#include "convert_file.h"
-#include "files_of_run.h"
 #include "output_names.h"
-#include "system_file.h"
+#include "rastrel/convert_file.h"
+#include "rastrel/file_names.h"
+#include "rastrel/files_of_run.h"
 
 std::string FileMessage(const std::string& file, const std::string& text) {
     return "rastrel-convert: " + file + ": " + text;

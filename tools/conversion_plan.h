@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "batch.h"
-#include "conversion_outcome.h"
 #include "options.h"
+#include "rastrel/conversion_outcome.h"
 
 struct PlannedFile {
     std::string input;          // as given

@@ -1,6 +1,6 @@
 #include "interruption.h"
 
-#include "unfinished_outputs.h"
+#include "rastrel/unfinished_outputs.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "conversion_outcome.h"
-#include "pnm_variants.h"
-#include "threshold.h"
+#include "rastrel/conversion_outcome.h"
+#include "rastrel/pnm_variants.h"
+#include "rastrel/threshold.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_arguments.h"
-#include "threshold.h"
+#include "rastrel/threshold.h"
 
 struct ConvertOptions {
     int format = 2;                     // 1 to 6, the digit of the PNM magic number

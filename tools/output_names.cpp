@@ -1,7 +1,7 @@
 #include "output_names.h"
 
-#include "pnm_writers.h"
-#include "system_file.h"
+#include "rastrel/file_names.h"
+#include "rastrel/output_path.h"
 
 namespace {
 

@@ -27,14 +27,14 @@ void AppendEscape(std::string& out, unsigned char byte) {
     }
 }
 
-void AppendEscapes(std::string& out, const std::string& text, std::size_t at, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        AppendEscape(out, static_cast<unsigned char>(text[at + i]));
-}
-
 #ifdef _WIN32
 bool IsC0OrDelete(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;
+}
+#else
+void AppendEscapes(std::string& out, const std::string& text, std::size_t at, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        AppendEscape(out, static_cast<unsigned char>(text[at + i]));
 }
 #endif
 

@@ -12,11 +12,11 @@
 #include "all_kinds_fixtures.h"
 #include "bitmap_fixtures.h"
 #include "bitmap_layout.h"
-#include "bitmap_reader.h"
-#include "convert_file.h"
+#include "rastrel/bitmap_reader.h"
+#include "rastrel/convert_file.h"
+#include "rastrel/unique_file.h"
 #include "shell_quote.h"
 #include "temp_dir.h"
-#include "unique_file.h"
 
 namespace {
 

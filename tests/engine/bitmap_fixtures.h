@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
-#include "conversion_outcome.h"
+#include "rastrel/conversion_outcome.h"
 
 namespace fixtures {
 

@@ -1,4 +1,4 @@
-#include "bitmap_reader.h"
+#include "rastrel/bitmap_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bitmap_fixtures.h"
+#include "rastrel/unique_file.h"
 #include "temp_dir.h"
-#include "unique_file.h"
 
 namespace {
 

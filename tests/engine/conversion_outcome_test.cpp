@@ -1,4 +1,4 @@
-#include "conversion_outcome.h"
+#include "rastrel/conversion_outcome.h"
 
 #include <gtest/gtest.h>
 

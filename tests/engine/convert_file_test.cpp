@@ -1,4 +1,4 @@
-#include "convert_file.h"
+#include "rastrel/convert_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "bitmap_fixtures.h"
 #include "bmp_builder.h"
 #include "host_links.h"
-#include "pnm_writers.h"
+#include "rastrel/output_path.h"
 #include "small_disk.h"
 #include "temp_dir.h"
 #include "unwritable.h"

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "bmpsuite.h"
-#include "convert_file.h"
-#include "pnm_writers.h"
+#include "rastrel/convert_file.h"
+#include "rastrel/image.h"
+#include "rastrel/output_path.h"
 #include "sha256.h"
 #include "temp_dir.h"
 

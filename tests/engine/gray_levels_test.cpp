@@ -1,7 +1,7 @@
 // GrayLevel on colours worked out by hand; then the gray levels of a run against GrayLevel one
 // pixel at a time, for every colour there is, in runs of every length up to 17 (so that the
 // pixels left over after whole groups count too).
-#include "gray_levels.h"
+#include "rastrel/gray_levels.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
+#include "rastrel/image.h"
 
 inline RgbImage MakeImage(int width, int height, const std::vector<RgbPixel>& pixels) {
     RgbImage image;

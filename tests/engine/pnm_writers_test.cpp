@@ -1,4 +1,4 @@
-#include "pnm_writers.h"
+#include "rastrel/pnm_writers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gray_levels.h"
 #include "image_fixtures.h"
-#include "pnm_variants.h"
+#include "rastrel/gray_levels.h"
+#include "rastrel/pnm_variants.h"
 #include "reference_pnm.h"
 #include "small_disk.h"
 #include "temp_dir.h"

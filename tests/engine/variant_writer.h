@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "image.h"
-#include "pnm_writers.h"
+#include "rastrel/image.h"
+#include "rastrel/pnm_writers.h"
 
 // Calls the writer of format (1 to 6) on path and image; threshold counts for P1 and P4 only.
 inline int WriteVariant(int format, const char* path, const RgbImage& image, std::int32_t threshold = 128) {

@@ -13,8 +13,8 @@
 
 #include "run_program.h"
 
-#include "convert_file.h"
 #include "fault_fixtures.h"
+#include "rastrel/convert_file.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "convert_file.h"
 #include "expected_texts.h"
 #include "fault_fixtures.h"
 #include "file_locks.h"
 #include "front_end_controller.h"
+#include "rastrel/convert_file.h"
 #include "recording_fakes.h"
 
 namespace {

@@ -18,9 +18,8 @@
 #include <unistd.h>
 #endif
 
-#include "convert_file.h"
 #include "fault_fixtures.h"
-#include "pnm_writers.h"
+#include "rastrel/convert_file.h"
 #include "unwritable.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image.h"
+#include "rastrel/image.h"
 
 struct BmpSpec {
     std::int32_t width = 1;

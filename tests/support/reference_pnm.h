@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image.h"
+#include "rastrel/image.h"
 
 inline void AppendDecimal(std::string& out, int value) {
     if (value >= 100) out += static_cast<char>('0' + value / 100);

@@ -117,6 +117,46 @@ inline void ResetPeakMemory() {
     }
 }
 
+// The descriptors a started program is given as its standard input, output and error: each one
+// of this process's, or -1 for closed.
+struct ProgramStreams {
+    int input = 0, output = 1, errors = 2;
+};
+
+// Starts command (its first word found as a shell finds a program) with streams, in folder
+// (empty: this process's working folder) and with environment (null: this process's). Returns
+// its process id, or -1 when it could not be started.
+inline pid_t StartProgram(const std::vector<std::string>& command, const ProgramStreams& streams,
+                          const std::string& folder = {},
+                          const std::vector<std::string>* environment = nullptr) {
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (environment) {
+        for (const std::string& entry : *environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int sources[] = {streams.input, streams.output, streams.errors};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (sources[fd] < 0) {
+            posix_spawn_file_actions_addclose(&actions, fd);
+        } else if (sources[fd] != fd) {
+            posix_spawn_file_actions_adddup2(&actions, sources[fd], fd);
+        }
+    }
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t child = -1;
+    const int spawned =
+        posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
 // Where a started program's standard streams go, and where it starts.
 struct ProgramFiles {
     std::string input;  // empty: this process's standard input
@@ -125,23 +165,21 @@ struct ProgramFiles {
     std::string folder;  // empty: this process's working folder
 };
 
+// Runs command with its streams in files and waits for it to end.
 inline ProgramRun RunProgram(const std::vector<std::string>& command, const ProgramFiles& files) {
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!files.input.empty()) posix_spawn_file_actions_addopen(&actions, 0, files.input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, files.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, files.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!files.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, files.folder.c_str());
-    ResetPeakMemory();
-    pid_t child;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
     ProgramRun run;
-    if (spawned != 0) return run;
+    const int input = files.input.empty() ? 0 : open(files.input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int output = open(files.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errors = open(files.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t child = -1;
+    if (input >= 0 && output >= 0 && errors >= 0) {
+        ResetPeakMemory();
+        child = StartProgram(command, {input, output, errors}, files.folder);
+    }
+    for (const int fd : {input, output, errors}) {
+        if (fd > 2) close(fd);
+    }
+    if (child < 0) return run;
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return run;

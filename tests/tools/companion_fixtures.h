@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bmp_builder.h"
-#include "convert_file.h"
-#include "pnm_writers.h"
+#include "rastrel/convert_file.h"
+#include "rastrel/output_path.h"
 #include "temp_dir.h"
 
 // A 3 x 2 picture of distinct colours, some gray levels on either side of 128.

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,9 +19,8 @@
 
 #include "companion_fixtures.h"
 #include "file_bytes.h"
+#include "run_program.h"
 #include "temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,47 +30,19 @@ struct Spawned {
     pid_t pid = -1;
 };
 
-// Where the child's descriptors 0, 1 and 2 come from: a descriptor of this process, or -1 for
-// closed.
-struct Streams {
-    int input = -1, output = -1, errors = -1;
-};
-
-// Starts rastrel-convert in folder with arguments, the locale LC_ALL=locale and streams as given.
+// Starts rastrel-convert in folder with arguments, the locale LC_ALL=locale and streams as given
+// (each of 0, 1 and 2 a descriptor of this process, or -1 for closed).
 Spawned Start(const std::string& folder, const std::vector<std::string>& arguments, const std::string& locale,
-              const Streams& streams) {
+              const ProgramStreams& streams) {
     std::vector<std::string> command{RASTREL_CONVERT_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (const std::string& argument : command)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     std::vector<std::string> environment{"LC_ALL=" + locale, "COLUMNS=300"};
     for (char** variable = environ; *variable; ++variable) {
         const std::string entry = *variable;
         if (entry.rfind("LC_", 0) != 0 && entry.rfind("LANG", 0) != 0 && entry.rfind("COLUMNS=", 0) != 0)
             environment.push_back(entry);
     }
-    std::vector<char*> envp;
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const int sources[] = {streams.input, streams.output, streams.errors};
-    for (int fd = 0; fd < 3; ++fd) {
-        if (sources[fd] < 0) {
-            posix_spawn_file_actions_addclose(&actions, fd);
-        } else {
-            posix_spawn_file_actions_adddup2(&actions, sources[fd], fd);
-        }
-    }
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    Spawned child;
-    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
+    return {StartProgram(command, streams, folder, &environment)};
 }
 
 // Its exit status, or -1 when it did not exit (a crash).

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "convert_file.h"
+#include "rastrel/convert_file.h"
+#include "rastrel/unique_file.h"
 #include "temp_dir.h"
-#include "unique_file.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "bitmap_layout.h"
-#include "bitmap_reader.h"
 #include "bmp_builder.h"
+#include "rastrel/bitmap_reader.h"
+#include "rastrel/threshold.h"
+#include "rastrel/unique_file.h"
 #include "temp_dir.h"
-#include "threshold.h"
-#include "unique_file.h"
 
 namespace {
 

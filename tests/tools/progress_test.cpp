@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "unique_file.h"
+#include "rastrel/unique_file.h"
 
 namespace {
 

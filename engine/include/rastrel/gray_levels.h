@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image.h"
+#include "rastrel/image.h"
 
 // The weights of the channels and the divisor of their weighted sum.
 inline constexpr std::int32_t kGrayRedWeight = 60;

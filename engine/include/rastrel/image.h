@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pixel_buffer.h"
+#include "rastrel/pixel_buffer.h"
 
 // The PNM variant, numbered as the digit of its magic number ("P1" ... "P6").
 enum PnmFormat : int {

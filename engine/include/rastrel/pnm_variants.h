@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "image.h"
+#include "rastrel/image.h"
 
 // What one pixel becomes in the file.
 enum class PixelEncoding {

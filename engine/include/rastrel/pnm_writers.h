@@ -1,17 +1,12 @@
-// The six PNM writers and the output name they share; the gray level they use is gray_levels.h's.
+// The six PNM writers of a whole picture. Their output names follow output_path.h, their gray levels
+// gray_levels.h.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "gray_levels.h"
-#include "image.h"
-
-// The output file's name: path with its last three bytes replaced by "pbm", "pgm" or "ppm"
-// (format 1 and 4, 2 and 5, 3 and 6; any other format as 2). Empty when the file's own name (the
-// part after the last folder separator, see FileNameStart) is shorter than three bytes: its
-// output would land in another folder, or have no name at all.
-std::string OutputPathFor(const char* path, int format);
+#include "rastrel/gray_levels.h"
+#include "rastrel/image.h"
+#include "rastrel/output_path.h"
 
 // Each writer creates OutputPathFor(path, its format), replacing a file of that name, and writes
 // the image. Returns 1 when the whole file was written and closed, 0 when it could not be

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "bitmap_layout.h"
-#include "conversion_outcome.h"
+#include "rastrel/bitmap_kinds.h"
+#include "rastrel/conversion_outcome.h"
 
 // Converts the bitmap at path (NUL-terminated bytes, as the system names files) into the PNM
 // variant format (1 to 6; any other value means 2) beside it, the two PBM variants applying

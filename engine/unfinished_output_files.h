@@ -1,11 +1,11 @@
-// The unfinished outputs of the whole process, known under one lock, so that a program told to
-// stop (a signal, Ctrl+C) can remove every one of them before it ends, and none is created after
-// that. Outputs already in place stay.
+// How the engine makes, completes and drops an unfinished output, each one recorded for
+// RemoveUnfinishedOutputsForGood (rastrel/unfinished_outputs.h).
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "rastrel/unfinished_outputs.h"
 #include "system_file.h"
 
 // CreateFileBeside, with the new file's name recorded.
@@ -18,8 +18,3 @@ int PutUnfinishedOutputInPlace(const std::string& temporary, const std::string& 
 
 // Removes the unfinished output temporary and forgets it.
 void DiscardUnfinishedOutput(const std::string& temporary);
-
-// Removes every unfinished output and keeps the lock for good: every thread that would create
-// an output from now on waits until the process ends. For a program that
-// is about to end; safe from any thread but one that creates an output.
-void RemoveUnfinishedOutputsForGood();

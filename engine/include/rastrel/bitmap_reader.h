@@ -4,10 +4,8 @@
 
 #include <cstdio>
 
-#include "bitmap_layout.h"
-#include "byte_source.h"
-#include "conversion_outcome.h"
-#include "image.h"
+#include "rastrel/bitmap_kinds.h"
+#include "rastrel/image.h"
 
 // Reads one bitmap from stream (opened in binary mode, at the file's first byte), strictly
 // forwards, and leaves it open. Returns the picture, or the empty image when the file is not a
@@ -17,9 +15,3 @@
 // read error. Rows cut short by the end of the file leave their missing pixels black. kinds All
 // takes the other kinds too (see BitmapKinds).
 RgbImage ReadBitmap(std::FILE* stream, BitmapKinds kinds = BitmapKinds::Default);
-
-// The rest of ReadBitmap once ValidateBitmap, without a size, has left source at the first row:
-// the rows, read forwards,
-// into a picture of its own. Returns the empty image and says why in outcome, or the picture
-// with outcome's height and rowsSupplied set.
-RgbImage ReadPicture(ByteSource& source, const BitmapLayout& layout, ConversionOutcome& outcome);

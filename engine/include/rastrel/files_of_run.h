@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "system_file.h"
+#include "rastrel/file_names.h"
 
 // Which file a name stands for, as two names of one run are compared: the full name (FullName:
 // natively with links and "." and ".." resolved as far as they exist, on Windows with "." and
