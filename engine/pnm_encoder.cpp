@@ -5,9 +5,11 @@
 
 #include "rastrel/gray_levels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "rastrel/pnm_variants.h"
@@ -52,6 +54,10 @@ struct BlackTest {
 // cursor. kMaxBytes bounds what one pixel can take (separators and the four-byte decimal copies
 // included); a run may be cut anywhere, except that runs of the binary PBM stay whole multiples
 // of kPixelsPerUnit until the row ends.
+//
+// A palette picture's run may come as indices instead (PutIndexedRun): UsePalette has then
+// worked out once what each of the 256 entries becomes, by the same rule a pixel follows, so
+// that a pixel is a lookup and not a sum. The bytes are the same either way.
 
 // The text variants put a line end after every perLine-th value of the file, counting on across
 // rows, and a space after every other value, the last one included. The values are written with
@@ -85,19 +91,43 @@ private:
     int column_ = 0;
 };
 
+// Each palette entry's gray level.
+struct PaletteGrays {
+    void Use(const RgbPixel* entries) {
+        for (int i = 0; i < 256; ++i)
+            of[i] = static_cast<std::uint8_t>(GrayLevel(entries[i]));
+    }
+    std::uint8_t of[256] = {};
+};
+
+// Each palette entry: 1 when black, 0 when white.
+struct PaletteBlacks {
+    void Use(const RgbPixel* entries, const BlackTest& isBlack) {
+        for (int i = 0; i < 256; ++i)
+            of[i] = isBlack(entries[i]) ? 1 : 0;
+    }
+    std::uint8_t of[256] = {};
+};
+
 struct AsciiPbmPixels : TextLines<VariantOf(AsciiPbm).valuesPerLine> {
     static constexpr std::size_t kMaxBytes = 3;
     explicit AsciiPbmPixels(std::int32_t threshold) : isBlack(threshold) {}
     char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
-        return PutLines(count, out, [&](std::size_t i, char* o) {
-            // Arithmetic, not a branch: in a dithered picture a branch on each pixel would be
-            // mispredicted every other time.
-            o[0] = static_cast<char>('0' + static_cast<int>(isBlack(pixels[i])));
-            o[1] = ' ';
-            return o + 2;
-        });
+        // Arithmetic, not a branch: in a dithered picture a branch on each pixel would be
+        // mispredicted every other time.
+        return PutLines(count, out, [&](std::size_t i, char* o) { return PutBit(o, isBlack(pixels[i])); });
+    }
+    void UsePalette(const RgbPixel* entries) { blacks.Use(entries, isBlack); }
+    char* PutIndexedRun(const std::uint8_t* indices, std::size_t count, char* out) {
+        return PutLines(count, out, [&](std::size_t i, char* o) { return PutBit(o, blacks.of[indices[i]]); });
+    }
+    static char* PutBit(char* o, unsigned black) {
+        o[0] = static_cast<char>('0' + black);
+        o[1] = ' ';
+        return o + 2;
     }
     BlackTest isBlack;
+    PaletteBlacks blacks;
 };
 
 struct AsciiPgmPixels : TextLines<VariantOf(AsciiPgm).valuesPerLine> {
@@ -106,17 +136,29 @@ struct AsciiPgmPixels : TextLines<VariantOf(AsciiPgm).valuesPerLine> {
         return PutLines(count, out,
                         [&](std::size_t i, char* o) { return PutDecimalAndSpace(o, GrayLevel(pixels[i])); });
     }
+    void UsePalette(const RgbPixel* entries) { grays.Use(entries); }
+    char* PutIndexedRun(const std::uint8_t* indices, std::size_t count, char* out) {
+        return PutLines(count, out,
+                        [&](std::size_t i, char* o) { return PutDecimalAndSpace(o, grays.of[indices[i]]); });
+    }
+    PaletteGrays grays;
 };
 
 struct AsciiPpmPixels : TextLines<VariantOf(AsciiPpm).valuesPerLine> {
     static constexpr std::size_t kMaxBytes = 13;
     char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
-        return PutLines(count, out, [&](std::size_t i, char* o) {
-            o = PutDecimalAndSpace(o, pixels[i].red);
-            o = PutDecimalAndSpace(o, pixels[i].green);
-            return PutDecimalAndSpace(o, pixels[i].blue);
-        });
+        return PutLines(count, out, [&](std::size_t i, char* o) { return PutPixel(o, pixels[i]); });
     }
+    void UsePalette(const RgbPixel* entries) { std::copy(entries, entries + 256, palette); }
+    char* PutIndexedRun(const std::uint8_t* indices, std::size_t count, char* out) {
+        return PutLines(count, out, [&](std::size_t i, char* o) { return PutPixel(o, palette[indices[i]]); });
+    }
+    static char* PutPixel(char* o, const RgbPixel& pixel) {
+        o = PutDecimalAndSpace(o, pixel.red);
+        o = PutDecimalAndSpace(o, pixel.green);
+        return PutDecimalAndSpace(o, pixel.blue);
+    }
+    RgbPixel palette[256] = {};
 };
 
 // Eight pixels a byte, the leftmost in the most significant bit; every row starts a new byte and
@@ -143,7 +185,26 @@ struct BinaryPbmPixels {
         }
         return out;
     }
+    void UsePalette(const RgbPixel* entries) { blacks.Use(entries, isBlack); }
+    char* PutIndexedRun(const std::uint8_t* indices, std::size_t count, char* out) {
+        const std::size_t whole = count / 8;
+        for (std::size_t j = 0; j < whole; ++j, indices += 8) {
+            unsigned byte = 0;
+            for (int k = 0; k < 8; ++k)
+                byte = byte << 1 | blacks.of[indices[k]];
+            *out++ = static_cast<char>(byte);
+        }
+        const std::size_t rest = count % 8;
+        if (rest > 0) {
+            unsigned byte = 0;
+            for (std::size_t k = 0; k < rest; ++k)
+                byte = byte << 1 | blacks.of[indices[k]];
+            *out++ = static_cast<char>(byte << (8 - rest));
+        }
+        return out;
+    }
     BlackTest isBlack;
+    PaletteBlacks blacks;
 };
 
 struct BinaryPgmPixels {
@@ -153,6 +214,13 @@ struct BinaryPgmPixels {
         PutGrayLevels(pixels, count, reinterpret_cast<std::uint8_t*>(out));
         return out + count;
     }
+    void UsePalette(const RgbPixel* entries) { grays.Use(entries); }
+    char* PutIndexedRun(const std::uint8_t* __restrict indices, std::size_t count, char* __restrict out) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<char>(grays.of[indices[i]]);
+        return out + count;
+    }
+    PaletteGrays grays;
 };
 
 struct BinaryPpmPixels {
@@ -166,6 +234,24 @@ struct BinaryPpmPixels {
         }
         return out + 3 * count;
     }
+    void UsePalette(const RgbPixel* entries) {
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(entries[i].red),
+                                           static_cast<std::uint8_t>(entries[i].green),
+                                           static_cast<std::uint8_t>(entries[i].blue), 0};
+            std::memcpy(&colours[i], bytes, sizeof bytes);
+        }
+    }
+    // Four bytes a pixel, each store overlapping the next pixel's by one, but for the last pixel,
+    // which takes its three alone: the run never writes past its own bytes.
+    char* PutIndexedRun(const std::uint8_t* __restrict indices, std::size_t count, char* __restrict out) {
+        if (count == 0) return out;
+        for (std::size_t i = 0; i + 1 < count; ++i)
+            std::memcpy(out + 3 * i, &colours[indices[i]], 4);
+        std::memcpy(out + 3 * (count - 1), &colours[indices[count - 1]], 3);
+        return out + 3 * count;
+    }
+    std::uint32_t colours[256] = {};  // each entry's three bytes as they are written, and one more
 };
 
 using AnyPixels = std::variant<AsciiPbmPixels, AsciiPgmPixels, AsciiPpmPixels, BinaryPbmPixels,
@@ -200,9 +286,9 @@ std::string Header(const PnmVariant& variant, std::int32_t width, std::int32_t h
 }
 
 // Runs as long as the output buffer has room for: the encoders' inner loops never stop to look
-// at the buffer.
-template <class Encoder>
-void PutRuns(Encoder& encoder, PnmOutput& output, const RgbPixel* pixels, std::size_t count) {
+// at the buffer. putRun(x, n, out) puts pixels x to x + n of the part.
+template <class Encoder, class PutRun>
+void PutRuns(PnmOutput& output, std::size_t count, PutRun putRun) {
     char* out = output.Cursor();
     std::size_t x = 0;
     while (x < count) {
@@ -213,7 +299,7 @@ void PutRuns(Encoder& encoder, PnmOutput& output, const RgbPixel* pixels, std::s
             continue;
         }
         const std::size_t n = count - x < fit ? count - x : fit;
-        out = encoder.PutRun(pixels + x, n, out);
+        out = putRun(x, n, out);
         x += n;
     }
     output.Done(out);
@@ -236,7 +322,29 @@ PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, st
 PnmEncoder::~PnmEncoder() = default;
 
 void PnmEncoder::PutRowPart(const RgbPixel* pixels, std::size_t count) {
-    std::visit([&](auto& encoder) { PutRuns(encoder, output_, pixels, count); }, pixels_->any);
+    std::visit(
+        [&](auto& encoder) {
+            using Encoder = std::decay_t<decltype(encoder)>;
+            PutRuns<Encoder>(output_, count, [&](std::size_t x, std::size_t n, char* out) {
+                return encoder.PutRun(pixels + x, n, out);
+            });
+        },
+        pixels_->any);
+}
+
+void PnmEncoder::UsePalette(const RgbPixel* entries) {
+    std::visit([&](auto& encoder) { encoder.UsePalette(entries); }, pixels_->any);
+}
+
+void PnmEncoder::PutIndexedRowPart(const std::uint8_t* indices, std::size_t count) {
+    std::visit(
+        [&](auto& encoder) {
+            using Encoder = std::decay_t<decltype(encoder)>;
+            PutRuns<Encoder>(output_, count, [&](std::size_t x, std::size_t n, char* out) {
+                return encoder.PutIndexedRun(indices + x, n, out);
+            });
+        },
+        pixels_->any);
 }
 
 void PnmEncoder::PutPicture(const RgbImage& picture) {

@@ -26,6 +26,13 @@ public:
     // Every row of a whole picture of the encoder's width and height.
     void PutPicture(const RgbImage& picture);
 
+    // For a palette picture: the 256 entries its indices stand for (those past the file's own
+    // entries black), before the first PutIndexedRowPart. Cheap: once a file.
+    void UsePalette(const RgbPixel* entries);
+    // The next count pixels of the current row as indices into that palette, with the same rules
+    // and the same bytes as PutRowPart of the entries they stand for.
+    void PutIndexedRowPart(const std::uint8_t* indices, std::size_t count);
+
     class Pixels;  // the variant's pixel encoder
 
 private:

@@ -14,8 +14,9 @@
 namespace {
 
 #ifndef RASTREL_SMALL_STREAM_BLOCKS
-// The buffer of indices a band is decoded into: a few hundred rows of a wide picture.
-constexpr std::int64_t kBandBytes = 2 * 1024 * 1024;
+// The buffer of indices a band is decoded into: a few dozen rows of a wide picture, few enough
+// that the encoder finds them still in the second-level cache (2 MiB took a tenth longer).
+constexpr std::int64_t kBandBytes = 256 * 1024;
 // The reused row of pixels handed to the encoder. A multiple of 8.
 constexpr std::int64_t kRowPixels = 8192;
 #else
@@ -341,6 +342,10 @@ ConversionFailure RleRows::Index(int& systemError) {
 void RleRows::EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, const std::uint8_t* indices,
                       PnmEncoder& encoder) {
     const std::int64_t black = BlackFrom(layout_, end_, y);
+    if (black >= first + count) {  // every pixel through the palette, as indices
+        encoder.PutIndexedRowPart(indices, static_cast<std::size_t>(count));
+        return;
+    }
     const RgbPixel* palette = layout_.palette.entries;
     RgbPixel* row = row_.get();
     for (std::int64_t done = 0; done < count; done += kRowPixels) {
@@ -362,6 +367,7 @@ ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
         systemError = ENOMEM;
         return ConversionFailure::ReadError;
     }
+    encoder.UsePalette(layout_.palette.entries);
     for (std::size_t b = entries_.size(); b-- > 0;) {
         const std::int32_t y0 = static_cast<std::int32_t>(b) * bandRows_;
         const std::int32_t rows = std::min(bandRows_, layout_.height - y0);

@@ -34,10 +34,12 @@ public:
           encoder_(encoder),
           decoder_(layout),
           block_(new (std::nothrow) std::uint8_t[kBlockBytes]),
-          row_(new (std::nothrow) RgbPixel[kRowPixels]) {}
+          row_(new (std::nothrow) RgbPixel[kRowPixels]),
+          indices_(new (std::nothrow) std::uint8_t[kRowPixels]) {}
 
     ConversionFailure Run(int& systemError) {
-        if (!block_ || !row_) return ConversionFailure::OutOfMemory;
+        if (!block_ || !row_ || !indices_) return ConversionFailure::OutOfMemory;
+        if (decoder_.Indexed()) encoder_.UsePalette(layout_.palette.entries);
         const bool rowsFitABlock = layout_.rowStride <= kBlockBytes;
         for (std::int32_t y = 0; y < layout_.height;) {
             const bool read = rowsFitABlock ? ConvertBlockOfRows(y) : ConvertWideRow(y);
@@ -82,7 +84,13 @@ private:
         for (std::uint64_t x = first; x < end; x += kRowPixels) {
             const std::size_t count = static_cast<std::size_t>(end - x < kRowPixels ? end - x : kRowPixels);
             const std::uint64_t offset = decoder_.ByteOfPixel(x) - base;
-            decoder_.Decode(bytes + offset, available > offset ? available - offset : 0, count, row_.get());
+            const std::uint64_t there = available > offset ? available - offset : 0;
+            if (decoder_.Indexed() && decoder_.PixelsIn(there) >= count) {
+                // A palette picture goes as its indices, but for the pixels a cut file leaves black.
+                encoder_.PutIndexedRowPart(decoder_.IndicesOf(bytes + offset, count, indices_.get()), count);
+                continue;
+            }
+            decoder_.Decode(bytes + offset, there, count, row_.get());
             encoder_.PutRowPart(row_.get(), count);
         }
     }
@@ -132,6 +140,7 @@ private:
     const RowDecoder decoder_;
     std::unique_ptr<std::uint8_t[]> block_;
     std::unique_ptr<RgbPixel[]> row_;
+    std::unique_ptr<std::uint8_t[]> indices_;  // a row's unpacked indices, for 1 and 4 bits
     int error_ = 0;
 };
 

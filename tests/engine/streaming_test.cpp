@@ -98,7 +98,7 @@ std::vector<Sample> StreamingSeams() {
 
 // The kinds only --all-bitmaps reads, with noise in them, whole and cut: bit fields, top-down
 // rows, RLE codes of every sort; and RLE pictures beyond the seams of their streamed path (a
-// band of indices holds 2 MiB, so rows wider than that come in parts).
+// band of indices holds 256 KiB, so rows wider than that come in parts).
 std::vector<Sample> AllKindsSamples() {
     std::vector<Sample> samples;
     auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
@@ -134,9 +134,9 @@ std::vector<Sample> AllKindsSamples() {
         }
         add(name + " ending early", RleBmp(bits, 50, 20, palette, NoisyRleCodes(fourBits, 50, 20, 9, true)),
             {});
-        const auto bands = RleBmp(bits, 1501, 1500, palette, NoisyRleCodes(fourBits, 1501, 1500, 5));
+        const auto bands = RleBmp(bits, 1501, 200, palette, NoisyRleCodes(fourBits, 1501, 200, 5));
         add(name + " of two bands", bands, {bands.size() * 3 / 4});
-        const auto wide = RleBmp(bits, 2097161, 1, palette, NoisyRleCodes(fourBits, 2097161, 1, 6));
+        const auto wide = RleBmp(bits, 262153, 1, palette, NoisyRleCodes(fourBits, 262153, 1, 6));
         add(name + " with a row wider than a band", wide, {wide.size() * 3 / 4});
     }
     return samples;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -327,7 +328,9 @@ TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {
             const int width = i < drawnBefore ? c.columns : c.resizedTo;
             EXPECT_EQ(lines[i].rfind("file " + std::to_string(i + 1) + " of 6: ", 0), 0u);
             EXPECT_LT(Columns(lines[i]), width);
-            EXPECT_GE(Columns(lines[i]), width - 2);  // as much of the name as fits
+            // As much of the name as fits: the last column stays free, and a cut may leave out up
+            // to three more where an escape such as \xe5 (kept whole) would not fit.
+            EXPECT_GE(Columns(lines[i]), width - (std::string(c.locale) == "C" ? 5 : 2));
             // Elided in the middle: the end of the name stays, so the lines differ.
             const std::string end = "-" + std::to_string(i) + ".bmp";
             EXPECT_EQ(lines[i].substr(lines[i].size() - end.size()), end);
@@ -336,6 +339,13 @@ TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {
                 for (const char byte : lines[i])
                     EXPECT_LT(static_cast<unsigned char>(byte), 0x80u);
                 EXPECT_NE(lines[i].find("..."), std::string::npos);
+                // Every escape whole: the cut never leaves a stray backslash or half a byte.
+                for (std::size_t at = 0; (at = lines[i].find('\\', at)) != std::string::npos; at += 4) {
+                    ASSERT_LE(at + 4, lines[i].size());
+                    EXPECT_EQ(lines[i][at + 1], 'x');
+                    EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(lines[i][at + 2])) &&
+                                std::isxdigit(static_cast<unsigned char>(lines[i][at + 3])));
+                }
             } else {
                 EXPECT_NE(lines[i].find("\xe2\x80\xa6"), std::string::npos);  // an ellipsis
             }

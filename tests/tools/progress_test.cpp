@@ -44,6 +44,10 @@ TEST(ProgressLine, FitsTheNameIntoTheColumnsLeft) {
         {"pictures/photo.bmp", 4, "...p"},
         {"pictures/photo.bmp", 3, "..."},
         {"pictures/photo.bmp", 2, ""},
+        // An escape the name was shown with is kept whole or left out, at either end.
+        {"ab\\x1bcdefgh", 10, "ab...efgh"},
+        {"abcdefg\\x1bh", 10, "abcdef...h"},
+        {"abcdefghij\\nklm", 10, "abcd...klm"},
 #ifdef _WIN32
         // Code page 932: 0x95 0x5C is one character two columns wide.
         {"\x95\x5C\x95\x5C\x95\x5C\x95\x5C", 7, "\x95\x5C...\x95\x5C"},
