@@ -168,11 +168,20 @@ struct BinaryPbmPixels {
     static constexpr std::size_t kPixelsPerUnit = 8;
     explicit BinaryPbmPixels(std::int32_t threshold) : isBlack(threshold) {}
     char* PutRun(const RgbPixel* pixels, std::size_t count, char* out) {
+        return PackBits(count, out, [&](std::size_t i) { return isBlack(pixels[i]) ? 1u : 0u; });
+    }
+    void UsePalette(const RgbPixel* entries) { blacks.Use(entries, isBlack); }
+    char* PutIndexedRun(const std::uint8_t* indices, std::size_t count, char* out) {
+        return PackBits(count, out, [&](std::size_t i) { return unsigned{blacks.of[indices[i]]}; });
+    }
+    // The bits blackAt(0) ... blackAt(count - 1), eight a byte.
+    template <class BlackAt>
+    static char* PackBits(std::size_t count, char* out, BlackAt blackAt) {
         const std::size_t whole = count / 8;
-        for (std::size_t j = 0; j < whole; ++j, pixels += 8) {
+        for (std::size_t j = 0; j < whole; ++j) {
             unsigned byte = 0;
-            for (int k = 0; k < 8; ++k)
-                byte = byte << 1 | (isBlack(pixels[k]) ? 1u : 0u);
+            for (std::size_t k = 0; k < 8; ++k)
+                byte = byte << 1 | blackAt(8 * j + k);
             *out++ = static_cast<char>(byte);
         }
         // Only the row's last run leaves pixels over; they make the row's last byte.
@@ -180,25 +189,7 @@ struct BinaryPbmPixels {
         if (rest > 0) {
             unsigned byte = 0;
             for (std::size_t k = 0; k < rest; ++k)
-                byte = byte << 1 | (isBlack(pixels[k]) ? 1u : 0u);
-            *out++ = static_cast<char>(byte << (8 - rest));
-        }
-        return out;
-    }
-    void UsePalette(const RgbPixel* entries) { blacks.Use(entries, isBlack); }
-    char* PutIndexedRun(const std::uint8_t* indices, std::size_t count, char* out) {
-        const std::size_t whole = count / 8;
-        for (std::size_t j = 0; j < whole; ++j, indices += 8) {
-            unsigned byte = 0;
-            for (int k = 0; k < 8; ++k)
-                byte = byte << 1 | blacks.of[indices[k]];
-            *out++ = static_cast<char>(byte);
-        }
-        const std::size_t rest = count % 8;
-        if (rest > 0) {
-            unsigned byte = 0;
-            for (std::size_t k = 0; k < rest; ++k)
-                byte = byte << 1 | blacks.of[indices[k]];
+                byte = byte << 1 | blackAt(8 * whole + k);
             *out++ = static_cast<char>(byte << (8 - rest));
         }
         return out;
@@ -321,15 +312,22 @@ PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, st
 
 PnmEncoder::~PnmEncoder() = default;
 
-void PnmEncoder::PutRowPart(const RgbPixel* pixels, std::size_t count) {
+template <class PutRun>
+void PnmEncoder::PutPart(std::size_t count, PutRun putRun) {
     std::visit(
         [&](auto& encoder) {
             using Encoder = std::decay_t<decltype(encoder)>;
             PutRuns<Encoder>(output_, count, [&](std::size_t x, std::size_t n, char* out) {
-                return encoder.PutRun(pixels + x, n, out);
+                return putRun(encoder, x, n, out);
             });
         },
         pixels_->any);
+}
+
+void PnmEncoder::PutRowPart(const RgbPixel* pixels, std::size_t count) {
+    PutPart(count, [&](auto& encoder, std::size_t x, std::size_t n, char* out) {
+        return encoder.PutRun(pixels + x, n, out);
+    });
 }
 
 void PnmEncoder::UsePalette(const RgbPixel* entries) {
@@ -337,14 +335,9 @@ void PnmEncoder::UsePalette(const RgbPixel* entries) {
 }
 
 void PnmEncoder::PutIndexedRowPart(const std::uint8_t* indices, std::size_t count) {
-    std::visit(
-        [&](auto& encoder) {
-            using Encoder = std::decay_t<decltype(encoder)>;
-            PutRuns<Encoder>(output_, count, [&](std::size_t x, std::size_t n, char* out) {
-                return encoder.PutIndexedRun(indices + x, n, out);
-            });
-        },
-        pixels_->any);
+    PutPart(count, [&](auto& encoder, std::size_t x, std::size_t n, char* out) {
+        return encoder.PutIndexedRun(indices + x, n, out);
+    });
 }
 
 void PnmEncoder::PutPicture(const RgbImage& picture) {

@@ -36,6 +36,11 @@ public:
     class Pixels;  // the variant's pixel encoder
 
 private:
+    // count pixels of the row through the variant's encoder, in runs that fit the output buffer:
+    // putRun(encoder, x, n, out) puts pixels x to x + n of the part.
+    template <class PutRun>
+    void PutPart(std::size_t count, PutRun putRun);
+
     PnmOutput& output_;
     std::unique_ptr<Pixels> pixels_;
 };
