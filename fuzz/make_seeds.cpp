@@ -44,14 +44,14 @@ std::vector<RgbPixel> Palette(int entries) {
     return palette;
 }
 
-BmpSpec Spec(int bits, int width, int height) {
-    BmpSpec spec;
-    spec.bits = static_cast<std::uint16_t>(bits);
-    spec.width = width;
-    spec.height = height;
-    if (bits != 24) spec.palette = Palette(1 << bits);
-    spec.rows = Rows(bits, width, height);
-    return spec;
+BmpRecipe Recipe(int bits, int width, int height) {
+    BmpRecipe recipe;
+    recipe.bits = static_cast<std::uint16_t>(bits);
+    recipe.width = width;
+    recipe.height = height;
+    if (bits != 24) recipe.palette = Palette(1 << bits);
+    recipe.rows = Rows(bits, width, height);
+    return recipe;
 }
 
 std::string Name(int bits, int width, int height, const char* what) {
@@ -70,41 +70,41 @@ int main(int argc, char** argv) {
     for (int bits : {1, 4, 8, 24}) {
         for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 17, 31, 32, 33}) {
             for (int height : {1, 2, 3})
-                Save(folder, Name(bits, width, height, "plain"), BuildBmp(Spec(bits, width, height)));
+                Save(folder, Name(bits, width, height, "plain"), BuildBmp(Recipe(bits, width, height)));
         }
-        const BmpSpec base = Spec(bits, 6, 3);
+        const BmpRecipe base = Recipe(bits, 6, 3);
         for (std::uint32_t headerSize : {40u, 52u, 56u, 64u, 108u, 124u}) {
-            BmpSpec spec = base;
-            spec.headerSize = headerSize;
-            Save(folder, Name(bits, 6, 3, ("header" + std::to_string(headerSize)).c_str()), BuildBmp(spec));
+            BmpRecipe recipe = base;
+            recipe.headerSize = headerSize;
+            Save(folder, Name(bits, 6, 3, ("header" + std::to_string(headerSize)).c_str()), BuildBmp(recipe));
         }
-        BmpSpec gap = base;
+        BmpRecipe gap = base;
         gap.gapBeforePixels = 7;
         Save(folder, Name(bits, 6, 3, "gap"), BuildBmp(gap));
-        BmpSpec early = base;  // rows said to start inside the palette (or the header)
+        BmpRecipe early = base;  // rows said to start inside the palette (or the header)
         early.pixelOffset = 14 + 40 + 4 * static_cast<std::int64_t>(base.palette.size()) - 2;
         Save(folder, Name(bits, 6, 3, "offset-inside"), BuildBmp(early));
-        BmpSpec rle = base;
+        BmpRecipe rle = base;
         rle.compression = bits == 4 ? 2 : 1;
         Save(folder, Name(bits, 6, 3, "compressed"), BuildBmp(rle));
-        BmpSpec topDown = base;
+        BmpRecipe topDown = base;
         topDown.height = -3;
         Save(folder, Name(bits, 6, 3, "top-down"), BuildBmp(topDown));
         if (bits != 24) {
             for (std::uint32_t used : {1u, 2u, 3u, 1u << bits, (1u << bits) + 1}) {
-                BmpSpec spec = base;
-                spec.coloursUsed = used;
-                spec.palette = Palette(static_cast<int>(used <= (1u << bits) ? used : 1u << bits));
-                Save(folder, Name(bits, 6, 3, ("colours" + std::to_string(used)).c_str()), BuildBmp(spec));
+                BmpRecipe recipe = base;
+                recipe.coloursUsed = used;
+                recipe.palette = Palette(static_cast<int>(used <= (1u << bits) ? used : 1u << bits));
+                Save(folder, Name(bits, 6, 3, ("colours" + std::to_string(used)).c_str()), BuildBmp(recipe));
             }
         }
-        const std::vector<std::uint8_t> whole = BuildBmp(Spec(bits, 9, 4));
+        const std::vector<std::uint8_t> whole = BuildBmp(Recipe(bits, 9, 4));
         for (std::size_t cut : {29u, 40u, 53u, 54u, 60u, 70u, 200u, 1078u, 1090u}) {
             if (cut >= whole.size()) continue;
             Save(folder, Name(bits, 9, 4, ("cut" + std::to_string(cut)).c_str()),
                  std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
         }
-        BmpSpec huge = base;  // a tiny file that claims a big picture
+        BmpRecipe huge = base;  // a tiny file that claims a big picture
         huge.width = 16384;
         huge.height = 16384;
         Save(folder, Name(bits, 16384, 16384, "claimed"), BuildBmp(huge));
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     // Pictures whose outputs run past the writers' buffer (hundreds of KiB) in as few input bytes
     // as possible: light colours, so that every text value takes three digits.
     for (const auto& [bits, side] : {std::pair{1, 512}, std::pair{4, 360}, std::pair{8, 255}}) {
-        BmpSpec big = Spec(bits, side, side);
+        BmpRecipe big = Recipe(bits, side, side);
         big.palette.assign(std::size_t{1} << bits, RgbPixel{255, 254, 253});
         big.palette[0] = RgbPixel{128, 200, 100};
         for (auto& row : big.rows)
@@ -126,19 +126,19 @@ int main(int argc, char** argv) {
             Save(bigFolder, Name(bits, side, side, (std::string("past-the-buffer-") + format).c_str()), file);
         }
     }
-    BmpSpec wideBitCount = Spec(24, 3, 2);
+    BmpRecipe wideBitCount = Recipe(24, 3, 2);
     wideBitCount.bits = 280;  // only the low byte is the bit count
     Save(folder, "b280-3x2", BuildBmp(wideBitCount));
     for (int bits : {0, 2, 16, 32}) {
-        BmpSpec spec = Spec(24, 3, 2);
-        spec.bits = static_cast<std::uint16_t>(bits);
-        Save(folder, Name(bits, 3, 2, "unread-depth"), BuildBmp(spec));
+        BmpRecipe recipe = Recipe(24, 3, 2);
+        recipe.bits = static_cast<std::uint16_t>(bits);
+        Save(folder, Name(bits, 3, 2, "unread-depth"), BuildBmp(recipe));
     }
     for (int bits : {16, 32}) {
         for (int width : {1, 2, 3, 5})
-            Save(folder, Name(bits, width, 2, "plain"), BuildBmp(Spec(bits, width, 2)));
-        const BmpSpec base = Spec(bits, 5, 3);
-        BmpSpec topDown = base;
+            Save(folder, Name(bits, width, 2, "plain"), BuildBmp(Recipe(bits, width, 2)));
+        const BmpRecipe base = Recipe(bits, 5, 3);
+        BmpRecipe topDown = base;
         topDown.height = -3;
         Save(folder, Name(bits, 5, 3, "top-down"), BuildBmp(topDown));
         const std::vector<std::uint32_t> masks =
@@ -171,11 +171,11 @@ int main(int argc, char** argv) {
              fixtures::RleBmp(static_cast<std::uint16_t>(bits), 3, 2, palette, {9, 1, 0, 2, 5, 5, 0, 1}));
     }
     for (int bits : {1, 4, 8, 24}) {
-        const BmpSpec spec = Spec(bits, 5, 2);
+        const BmpRecipe recipe = Recipe(bits, 5, 2);
         Save(folder, Name(bits, 5, 2, "os2-core"),
-             fixtures::Os2CoreBmp(static_cast<std::uint16_t>(bits), 5, spec.palette, spec.rows));
+             fixtures::Os2CoreBmp(static_cast<std::uint16_t>(bits), 5, recipe.palette, recipe.rows));
         for (std::uint32_t headerSize : {16u, 24u, 64u}) {
-            BmpSpec os2 = spec;
+            BmpRecipe os2 = recipe;
             os2.headerSize = headerSize;
             Save(folder, Name(bits, 5, 2, ("os2-header" + std::to_string(headerSize)).c_str()),
                  BuildBmp(os2));

@@ -47,10 +47,10 @@ std::vector<std::uint8_t> Le32(std::initializer_list<std::uint32_t> values) {
 
 std::vector<KindCase> KindCases() {
     const std::vector<RgbPixel> palette = {kColour0, kRed, kGreen, kBlue};
-    BmpSpec topDown24;
+    BmpRecipe topDown24;
     topDown24.height = -2;
     topDown24.rows = {{1, 2, 3}, {4, 5, 6}};  // written in this order from the end: {4, 5, 6} first
-    BmpSpec topDown16;
+    BmpRecipe topDown16;
     topDown16.bits = 16;
     topDown16.width = 2;
     topDown16.height = -2;
@@ -58,12 +58,12 @@ std::vector<KindCase> KindCases() {
     std::vector<RgbPixel> full = Grays(256);  // a header without biClrUsed has every entry
     full[0] = kRed;
     full[1] = kGreen;
-    BmpSpec os2v2 = Paletted(8, 2, full, {{0, 1}});
+    BmpRecipe os2v2 = Paletted(8, 2, full, {{0, 1}});
     os2v2.headerSize = 16;  // the fields up to biBitCount; the palette right after
     return {
         {"16 bits, 5-5-5 without bit fields; the top bit is unused",
          [] {
-             BmpSpec s;
+             BmpRecipe s;
              s.bits = 16;
              s.width = 4;
              s.rows = {Le16({0x7FFF, 0x0001, 0x7C00, 0x8000})};
@@ -77,7 +77,7 @@ std::vector<KindCase> KindCases() {
          1},
         {"32 bits without bit fields: blue, green, red, unused",
          [] {
-             BmpSpec s;
+             BmpRecipe s;
              s.bits = 32;
              s.rows = {{1, 2, 3, 99}};
              return BuildBmp(s);
@@ -194,9 +194,9 @@ struct Refused {
 
 std::vector<Refused> RefusedByAllKinds() {
     auto with = [](auto change) {
-        BmpSpec spec = Paletted(8, 2, Grays(4), {{1, 2}});
-        change(spec);
-        return BuildBmp(spec);
+        BmpRecipe recipe = Paletted(8, 2, Grays(4), {{1, 2}});
+        change(recipe);
+        return BuildBmp(recipe);
     };
     const std::vector<std::vector<std::uint8_t>> row16 = {Le16({1})};
     std::vector<std::uint8_t> cutMasks = BitFieldBmp(16, 1, row16, {0xF800, 0x07E0, 0x001F}, true);
@@ -220,25 +220,26 @@ std::vector<Refused> RefusedByAllKinds() {
         {"the file ends inside the masks", cutMasks, ConversionFailure::EndsInsideHeaders},
         {"bfOffBits inside the masks", offsetInMasks, ConversionFailure::PixelsInsideHeaders},
         {"OS/2 1.x cut inside its palette", cutOs2, ConversionFailure::EndsInsidePalette},
-        {"Huffman 1D (1 bit, code 3)", with([](BmpSpec& s) { s.bits = 1, s.compression = 3; }),
+        {"Huffman 1D (1 bit, code 3)", with([](BmpRecipe& s) { s.bits = 1, s.compression = 3; }),
          ConversionFailure::HuffmanCompression},
-        {"RLE24 (24 bits, code 4)", with([](BmpSpec& s) { s.bits = 24, s.compression = 4; }),
+        {"RLE24 (24 bits, code 4)", with([](BmpRecipe& s) { s.bits = 24, s.compression = 4; }),
          ConversionFailure::Rle24Compression},
-        {"JPEG inside", with([](BmpSpec& s) { s.bits = 0, s.compression = 4; }),
+        {"JPEG inside", with([](BmpRecipe& s) { s.bits = 0, s.compression = 4; }),
          ConversionFailure::Compressed},
-        {"PNG inside", with([](BmpSpec& s) { s.bits = 0, s.compression = 5; }),
+        {"PNG inside", with([](BmpRecipe& s) { s.bits = 0, s.compression = 5; }),
          ConversionFailure::Compressed},
-        {"2 bits per pixel", with([](BmpSpec& s) { s.bits = 2; }), ConversionFailure::UnsupportedBitCount},
-        {"64 bits per pixel", with([](BmpSpec& s) { s.bits = 64; }), ConversionFailure::UnsupportedBitCount},
-        {"RLE8 top-down", with([](BmpSpec& s) { s.compression = 1, s.height = -1; }),
+        {"2 bits per pixel", with([](BmpRecipe& s) { s.bits = 2; }), ConversionFailure::UnsupportedBitCount},
+        {"64 bits per pixel", with([](BmpRecipe& s) { s.bits = 64; }),
+         ConversionFailure::UnsupportedBitCount},
+        {"RLE8 top-down", with([](BmpRecipe& s) { s.compression = 1, s.height = -1; }),
          ConversionFailure::TopDown},
-        {"RLE8 codes in a 4-bit file", with([](BmpSpec& s) { s.bits = 4, s.compression = 1; }),
+        {"RLE8 codes in a 4-bit file", with([](BmpRecipe& s) { s.bits = 4, s.compression = 1; }),
          ConversionFailure::Compressed},
-        {"bit fields in a 24-bit file", with([](BmpSpec& s) { s.bits = 24, s.compression = 3; }),
+        {"bit fields in a 24-bit file", with([](BmpRecipe& s) { s.bits = 24, s.compression = 3; }),
          ConversionFailure::Compressed},
-        {"a header of 13 bytes", with([](BmpSpec& s) { s.headerSize = 13; }),
+        {"a header of 13 bytes", with([](BmpRecipe& s) { s.headerSize = 13; }),
          ConversionFailure::UnsupportedHeader},
-        {"a top-down picture too big", with([](BmpSpec& s) { s.width = 2, s.height = INT32_MIN; }),
+        {"a top-down picture too big", with([](BmpRecipe& s) { s.width = 2, s.height = INT32_MIN; }),
          ConversionFailure::PictureTooBig},
     };
 }

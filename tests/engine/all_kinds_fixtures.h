@@ -21,15 +21,15 @@ inline std::vector<std::uint8_t> BitFieldBmp(std::uint16_t bits, std::int32_t wi
                                              std::vector<std::vector<std::uint8_t>> rows,
                                              std::vector<std::uint32_t> masks, bool masksAfterHeader = false,
                                              std::uint32_t compression = 3) {
-    BmpSpec spec;
-    spec.bits = bits;
-    spec.width = width;
-    spec.height = static_cast<std::int32_t>(rows.size());
-    spec.compression = compression;
-    spec.rows = std::move(rows);
-    spec.headerSize = masksAfterHeader ? 40 : 56;
-    if (masksAfterHeader) spec.gapBeforePixels = static_cast<std::uint32_t>(4 * masks.size());
-    std::vector<std::uint8_t> bytes = BuildBmp(spec);
+    BmpRecipe recipe;
+    recipe.bits = bits;
+    recipe.width = width;
+    recipe.height = static_cast<std::int32_t>(rows.size());
+    recipe.compression = compression;
+    recipe.rows = std::move(rows);
+    recipe.headerSize = masksAfterHeader ? 40 : 56;
+    if (masksAfterHeader) recipe.gapBeforePixels = static_cast<std::uint32_t>(4 * masks.size());
+    std::vector<std::uint8_t> bytes = BuildBmp(recipe);
     for (std::size_t i = 0; i < masks.size(); ++i)
         PutLeAt(bytes, 54 + 4 * i, masks[i]);
     return bytes;
@@ -38,16 +38,16 @@ inline std::vector<std::uint8_t> BitFieldBmp(std::uint16_t bits, std::int32_t wi
 // An RLE8 (bits 8) or RLE4 (bits 4) bitmap of width x height whose data are codes, with palette.
 inline std::vector<std::uint8_t> RleBmp(std::uint16_t bits, std::int32_t width, std::int32_t height,
                                         std::vector<RgbPixel> palette, std::vector<std::uint8_t> codes) {
-    BmpSpec spec;
-    spec.bits = bits;
-    spec.compression = bits == 8 ? 1 : 2;
-    spec.width = width;
-    spec.height = height;
-    spec.palette = std::move(palette);
-    spec.coloursUsed = static_cast<std::uint32_t>(spec.palette.size());
+    BmpRecipe recipe;
+    recipe.bits = bits;
+    recipe.compression = bits == 8 ? 1 : 2;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.palette = std::move(palette);
+    recipe.coloursUsed = static_cast<std::uint32_t>(recipe.palette.size());
     const std::size_t length = codes.size();
-    spec.rows = {std::move(codes)};  // one stretch of bytes, as the codes are
-    std::vector<std::uint8_t> bytes = BuildBmp(spec);
+    recipe.rows = {std::move(codes)};  // one stretch of bytes, as the codes are
+    std::vector<std::uint8_t> bytes = BuildBmp(recipe);
     bytes.resize(bytes.size() - (4 - length % 4) % 4);  // without the padding of a row, which codes lack
     return bytes;
 }

@@ -25,38 +25,38 @@ inline std::vector<RgbPixel> Grays(int count) {  // palette entries (i, i, i)
     return palette;
 }
 
-inline BmpSpec Paletted(std::uint16_t bits, int width, std::vector<RgbPixel> palette,
-                        std::vector<std::vector<std::uint8_t>> rows) {
-    BmpSpec spec;
-    spec.bits = bits;
-    spec.width = width;
-    spec.height = static_cast<std::int32_t>(rows.size());
-    spec.palette = std::move(palette);
-    spec.rows = std::move(rows);
-    return spec;
+inline BmpRecipe Paletted(std::uint16_t bits, int width, std::vector<RgbPixel> palette,
+                          std::vector<std::vector<std::uint8_t>> rows) {
+    BmpRecipe recipe;
+    recipe.bits = bits;
+    recipe.width = width;
+    recipe.height = static_cast<std::int32_t>(rows.size());
+    recipe.palette = std::move(palette);
+    recipe.rows = std::move(rows);
+    return recipe;
 }
 
 struct DecodeCase {
     const char* what;
-    BmpSpec spec;
+    BmpRecipe recipe;
     std::vector<std::vector<RgbPixel>> want;  // top row first
 };
 
 // Pictures of every bit depth and row layout, with the pixels each must give.
 inline std::vector<DecodeCase> DecodeCases() {
     const RgbPixel g1{1, 1, 1}, g2{2, 2, 2}, g3{3, 3, 3}, g4{4, 4, 4}, g5{5, 5, 5};
-    BmpSpec header124 = Paletted(8, 2, Grays(256), {{1, 2}});
+    BmpRecipe header124 = Paletted(8, 2, Grays(256), {{1, 2}});
     header124.headerSize = 124;
-    BmpSpec fewColours = Paletted(8, 3, {kRed, kGreen, kBlue}, {{2, 1, 0}});
+    BmpRecipe fewColours = Paletted(8, 3, {kRed, kGreen, kBlue}, {{2, 1, 0}});
     fewColours.coloursUsed = 3;
-    BmpSpec tooManyColours = Paletted(8, 1, Grays(256), {{255}});
+    BmpRecipe tooManyColours = Paletted(8, 1, Grays(256), {{255}});
     tooManyColours.coloursUsed = 300;  // more than 8 bits can index: the full 256 are there
-    BmpSpec gap = Paletted(4, 1, Grays(16), {{0x50}});
+    BmpRecipe gap = Paletted(4, 1, Grays(16), {{0x50}});
     gap.gapBeforePixels = 9;
-    BmpSpec bitCount280;
+    BmpRecipe bitCount280;
     bitCount280.bits = 280;  // only the low byte counts
     bitCount280.rows = {{0, 0, 255}};
-    BmpSpec palette24 = bitCount280;
+    BmpRecipe palette24 = bitCount280;
     palette24.bits = 24;
     palette24.palette = {kGreen, kGreen};  // a 24-bit file's palette is passed over
     palette24.coloursUsed = 2;
@@ -76,7 +76,7 @@ inline std::vector<DecodeCase> DecodeCases() {
         {"8 bit, width 5: rows of 8 bytes",
          Paletted(8, 5, Grays(256), {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}}),
          {{g1, g2, g3, g4, g5}, {g5, g4, g3, g2, g1}}},
-        {"24 bit, width 1", BmpSpec{}, {{kBlack}}},
+        {"24 bit, width 1", BmpRecipe{}, {{kBlack}}},
         {"information header of 124 bytes", header124, {{g1, g2}}},
         {"palette of 3 colours, rows right after it", fewColours, {{kBlue, kGreen, kRed}}},
         {"biClrUsed beyond 256 means 256", tooManyColours, {{RgbPixel{255, 255, 255}}}},
@@ -85,14 +85,14 @@ inline std::vector<DecodeCase> DecodeCases() {
         {"24 bit with a palette", palette24, {{kRed}}},
         {"index beyond the palette's entries is black",
          [] {
-             BmpSpec s = Paletted(8, 2, {kRed, kGreen}, {{1, 7}});
+             BmpRecipe s = Paletted(8, 2, {kRed, kGreen}, {{1, 7}});
              s.coloursUsed = 2;
              return s;
          }(),
          {{kGreen, kBlack}}},
     };
     for (DecodeCase& c : cases) {
-        if (c.spec.rows.empty()) c.spec.rows = {{0, 0, 0}};
+        if (c.recipe.rows.empty()) c.recipe.rows = {{0, 0, 0}};
     }
     return cases;
 }
@@ -125,51 +125,53 @@ struct Refusal {
 // Files the reader refuses, with the reason a conversion gives.
 inline std::vector<Refusal> Refusals() {
     auto with = [](auto change) {
-        BmpSpec spec = Paletted(8, 2, Grays(256), {{1, 2}});
-        change(spec);
-        return BuildBmp(spec);
+        BmpRecipe recipe = Paletted(8, 2, Grays(256), {{1, 2}});
+        change(recipe);
+        return BuildBmp(recipe);
     };
     auto cut = [](std::vector<std::uint8_t> bytes, std::size_t size) {
         bytes.resize(size);
         return bytes;
     };
-    const std::vector<std::uint8_t> good = with([](BmpSpec&) {});  // palette ends at 1078
+    const std::vector<std::uint8_t> good = with([](BmpRecipe&) {});  // palette ends at 1078
     const std::vector<Refusal> refusals = {
         {"an empty file", {}, ConversionFailure::EndsInsideHeaders},
         {"28 bytes", cut(good, 28), ConversionFailure::EndsInsideHeaders},
         {"the file ends inside the information header", cut(good, 50), ConversionFailure::EndsInsideHeaders},
         {"the file ends inside the palette", cut(good, 600), ConversionFailure::EndsInsidePalette},
         {"the file ends exactly at bfOffBits", cut(good, 1078), ConversionFailure::NoPixelData},
-        {"OS/2 header of 12 bytes", with([](BmpSpec& s) { s.headerSize = 12; }),
+        {"OS/2 header of 12 bytes", with([](BmpRecipe& s) { s.headerSize = 12; }),
          ConversionFailure::UnsupportedHeader},
-        {"an OS/2 1.x bitmap of 40 bytes", cut(with([](BmpSpec& s) { s.headerSize = 12; }), 40),
+        {"an OS/2 1.x bitmap of 40 bytes", cut(with([](BmpRecipe& s) { s.headerSize = 12; }), 40),
          ConversionFailure::UnsupportedHeader},
-        {"header of 39 bytes", with([](BmpSpec& s) { s.headerSize = 39; }),
+        {"header of 39 bytes", with([](BmpRecipe& s) { s.headerSize = 39; }),
          ConversionFailure::UnsupportedHeader},
-        {"2 bits per pixel", with([](BmpSpec& s) { s.bits = 2; }), ConversionFailure::UnsupportedBitCount},
-        {"16 bits per pixel", with([](BmpSpec& s) { s.bits = 16; }), ConversionFailure::UnsupportedBitCount},
-        {"32 bits per pixel", with([](BmpSpec& s) { s.bits = 32; }), ConversionFailure::UnsupportedBitCount},
-        {"RLE8", with([](BmpSpec& s) { s.compression = 1; }), ConversionFailure::Compressed},
-        {"bit fields", with([](BmpSpec& s) { s.compression = 3; }), ConversionFailure::Compressed},
-        {"width 0", with([](BmpSpec& s) { s.width = 0; }), ConversionFailure::BadWidth},
-        {"negative width", with([](BmpSpec& s) { s.width = -2; }), ConversionFailure::BadWidth},
-        {"height 0", with([](BmpSpec& s) { s.height = 0; }), ConversionFailure::ZeroHeight},
-        {"top-down (negative height)", with([](BmpSpec& s) { s.height = -1; }), ConversionFailure::TopDown},
-        {"bfOffBits inside the palette", with([](BmpSpec& s) { s.pixelOffset = 1077; }),
+        {"2 bits per pixel", with([](BmpRecipe& s) { s.bits = 2; }), ConversionFailure::UnsupportedBitCount},
+        {"16 bits per pixel", with([](BmpRecipe& s) { s.bits = 16; }),
+         ConversionFailure::UnsupportedBitCount},
+        {"32 bits per pixel", with([](BmpRecipe& s) { s.bits = 32; }),
+         ConversionFailure::UnsupportedBitCount},
+        {"RLE8", with([](BmpRecipe& s) { s.compression = 1; }), ConversionFailure::Compressed},
+        {"bit fields", with([](BmpRecipe& s) { s.compression = 3; }), ConversionFailure::Compressed},
+        {"width 0", with([](BmpRecipe& s) { s.width = 0; }), ConversionFailure::BadWidth},
+        {"negative width", with([](BmpRecipe& s) { s.width = -2; }), ConversionFailure::BadWidth},
+        {"height 0", with([](BmpRecipe& s) { s.height = 0; }), ConversionFailure::ZeroHeight},
+        {"top-down (negative height)", with([](BmpRecipe& s) { s.height = -1; }), ConversionFailure::TopDown},
+        {"bfOffBits inside the palette", with([](BmpRecipe& s) { s.pixelOffset = 1077; }),
          ConversionFailure::PixelsInsideHeaders},
         {"24 bit, bfOffBits inside the information header",
          [] {
-             BmpSpec s;
+             BmpRecipe s;
              s.pixelOffset = 53;
              return BuildBmp(s);
          }(),
          ConversionFailure::PixelsInsideHeaders},
-        {"a buffer beyond 2^32 - 1 bytes", with([](BmpSpec& s) {
+        {"a buffer beyond 2^32 - 1 bytes", with([](BmpRecipe& s) {
              s.width = 65536;
              s.height = 5462;  // 65536 * 5462 * 12 bytes = 2^32 + 524288
          }),
          ConversionFailure::PictureTooBig},
-        {"width times height beyond any memory", with([](BmpSpec& s) {
+        {"width times height beyond any memory", with([](BmpRecipe& s) {
              s.width = 0x7FFFFFFF;
              s.height = 0x7FFFFFFF;
          }),

@@ -33,11 +33,11 @@ std::vector<std::vector<RgbPixel>> Rows(const RgbImage& image) {
 TEST(BitmapReader, DecodesEveryBitDepthWithItsRowLayout) {
     for (const DecodeCase& c : DecodeCases()) {
         SCOPED_TRACE(c.what);
-        const BmpSpec& spec = c.spec;
-        const RgbImage image = Decode(BuildBmp(spec));
+        const BmpRecipe& recipe = c.recipe;
+        const RgbImage image = Decode(BuildBmp(recipe));
         ASSERT_TRUE(image.pixels);
-        EXPECT_EQ(image.width, spec.width);
-        EXPECT_EQ(image.height, spec.height);
+        EXPECT_EQ(image.width, recipe.width);
+        EXPECT_EQ(image.height, recipe.height);
         EXPECT_EQ(Rows(image), c.want);
     }
 }

@@ -91,10 +91,10 @@ TEST(ConvertFile, FailsAndCreatesNothingForInputItCannotUse) {
     TempDir dir;
     const std::string text = dir.Write("notes.bmp", Bytes("just some text, not a picture"));
     const std::string rle = [&] {
-        BmpSpec spec;
-        spec.compression = 1;
-        spec.rows = {{0, 0, 0}};
-        return dir.Write("rle.bmp", BuildBmp(spec));
+        BmpRecipe recipe;
+        recipe.compression = 1;
+        recipe.rows = {{0, 0, 0}};
+        return dir.Write("rle.bmp", BuildBmp(recipe));
     }();
     const std::string folder = dir.File("folder.bmp");
     std::filesystem::create_directory(folder);
@@ -234,11 +234,11 @@ TEST(ConvertFileTo, AFullDiskSaysSoAndLeavesTheOldOutput) {
     TempDir dir;
     const SmallDisk disk(dir, "disk", 64);
     if (!disk.Ok()) GTEST_SKIP() << "no small disk can be mounted here";
-    BmpSpec spec;
-    spec.width = 200;
-    spec.height = 200;  // as ASCII PPM, some 240 KB of zeros and spaces
-    spec.rows.assign(200, std::vector<std::uint8_t>(600, 0));
-    const std::string input = dir.Write("in.bmp", BuildBmp(spec));
+    BmpRecipe recipe;
+    recipe.width = 200;
+    recipe.height = 200;  // as ASCII PPM, some 240 KB of zeros and spaces
+    recipe.rows.assign(200, std::vector<std::uint8_t>(600, 0));
+    const std::string input = dir.Write("in.bmp", BuildBmp(recipe));
     const std::string output = disk.File("in.ppm");
     WriteBytes(output, Bytes("an earlier output"));
     const ConversionOutcome outcome = ConvertFileTo(input.c_str(), output.c_str(), AsciiPpm, 128);

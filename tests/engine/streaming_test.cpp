@@ -48,20 +48,20 @@ std::vector<std::uint8_t> Noise(std::size_t count, std::uint32_t seed) {
     return bytes;
 }
 
-BmpSpec NoisySpec(std::uint16_t bits, std::int32_t width, std::int32_t height) {
-    BmpSpec spec;
-    spec.bits = bits;
-    spec.width = width;
-    spec.height = height;
+BmpRecipe NoisyRecipe(std::uint16_t bits, std::int32_t width, std::int32_t height) {
+    BmpRecipe recipe;
+    recipe.bits = bits;
+    recipe.width = width;
+    recipe.height = height;
     if (bits <= 8) {
         const std::vector<std::uint8_t> colours = Noise(std::size_t{3} << bits, bits);
         for (std::size_t i = 0; i + 2 < colours.size(); i += 3)
-            spec.palette.push_back(RgbPixel{colours[i], colours[i + 1], colours[i + 2]});
+            recipe.palette.push_back(RgbPixel{colours[i], colours[i + 1], colours[i + 2]});
     }
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
     for (std::int32_t y = 0; y < height; ++y)
-        spec.rows.push_back(Noise(rowBytes, static_cast<std::uint32_t>(y) + 1));
-    return spec;
+        recipe.rows.push_back(Noise(rowBytes, static_cast<std::uint32_t>(y) + 1));
+    return recipe;
 }
 
 // A bitmap whole and cut to each of the sizes given.
@@ -82,16 +82,16 @@ std::vector<Sample> StreamingSeams() {
     std::vector<Sample> samples;
     auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
                    std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
-    const auto wide24 = BuildBmp(NoisySpec(24, 200003, 3));  // rows of 600012 bytes: two reads each
+    const auto wide24 = BuildBmp(NoisyRecipe(24, 200003, 3));  // rows of 600012 bytes: two reads each
     add("24 bit, rows wider than a read", wide24, {54 + 600012 + 516096 + 2, 54 + 600012 * 2 + 100, 54 + 7});
-    const auto wide1 = BuildBmp(NoisySpec(1, 4200001, 1));  // 525001 bytes: a byte beyond one read
+    const auto wide1 = BuildBmp(NoisyRecipe(1, 4200001, 1));  // 525001 bytes: a byte beyond one read
     add("1 bit, a row wider than a read", wide1, {62 + 516097});
-    BmpSpec tall8 = NoisySpec(8, 9001, 70);  // rows wider than the reused row, 630 KB of them
+    BmpRecipe tall8 = NoisyRecipe(8, 9001, 70);  // rows wider than the reused row, 630 KB of them
     tall8.gapBeforePixels = 13;
     const auto tall8File = BuildBmp(tall8);
     add("8 bit, rows wider than the reused row, in more than one read", tall8File,
         {tall8File.size() - 9004 * 30 - 4500});
-    const auto tall4 = BuildBmp(NoisySpec(4, 1001, 2100));  // 504-byte rows, over 1 MB of them
+    const auto tall4 = BuildBmp(NoisyRecipe(4, 1001, 2100));  // 504-byte rows, over 1 MB of them
     add("4 bit, many short rows in several reads", tall4, {tall4.size() / 3 + 1});
     return samples;
 }
@@ -104,30 +104,30 @@ std::vector<Sample> AllKindsSamples() {
     auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
                    std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
     for (const std::uint16_t bits : {16, 32}) {
-        BmpSpec spec = NoisySpec(bits, 301, 40);
-        add(std::to_string(bits) + " bit", BuildBmp(spec),
+        BmpRecipe recipe = NoisyRecipe(bits, 301, 40);
+        add(std::to_string(bits) + " bit", BuildBmp(recipe),
             {std::size_t{54} + std::size_t{301} * bits / 8 * 7 + 5});
         const std::vector<std::uint32_t> masks =
             bits == 16 ? std::vector<std::uint32_t>{0x000F, 0x0FF0, 0x7000, 0x8000}
                        : std::vector<std::uint32_t>{0x7FF00000, 0x000FFFFC, 0x00000003, 0x80000000};
-        add(std::to_string(bits) + " bit, bit fields", BitFieldBmp(bits, 301, spec.rows, masks), {2000});
-        spec.height = -spec.height;
-        add(std::to_string(bits) + " bit, top-down", BuildBmp(spec), {3001});
+        add(std::to_string(bits) + " bit, bit fields", BitFieldBmp(bits, 301, recipe.rows, masks), {2000});
+        recipe.height = -recipe.height;
+        add(std::to_string(bits) + " bit, top-down", BuildBmp(recipe), {3001});
     }
     for (const std::uint16_t bits : {1, 4, 8, 24}) {
-        BmpSpec spec = NoisySpec(bits, 77, 9);
-        spec.height = -spec.height;
-        const auto file = BuildBmp(spec);
+        BmpRecipe recipe = NoisyRecipe(bits, 77, 9);
+        recipe.height = -recipe.height;
+        const auto file = BuildBmp(recipe);
         add(std::to_string(bits) + " bit, top-down", file, {file.size() * 2 / 3});
     }
-    BmpSpec tallTopDown = NoisySpec(24, 300, 2000);  // 1.8 MB in several reads
+    BmpRecipe tallTopDown = NoisyRecipe(24, 300, 2000);  // 1.8 MB in several reads
     tallTopDown.height = -tallTopDown.height;
     const auto tallTopDownFile = BuildBmp(tallTopDown);
     add("24 bit, top-down in several reads", tallTopDownFile, {tallTopDownFile.size() / 2 + 7});
     for (const bool fourBits : {false, true}) {
         const std::uint16_t bits = fourBits ? 4 : 8;
         const std::string name = fourBits ? "RLE4" : "RLE8";
-        const std::vector<RgbPixel> palette = NoisySpec(bits, 1, 1).palette;
+        const std::vector<RgbPixel> palette = NoisyRecipe(bits, 1, 1).palette;
         for (std::uint32_t seed = 1; seed <= 4; ++seed) {
             const auto file = RleBmp(bits, 97, 31, palette, NoisyRleCodes(fourBits, 97, 31, seed));
             add(name + " noise " + std::to_string(seed), file, {file.size() / 2, file.size() - 3});
@@ -153,7 +153,7 @@ std::vector<Sample> AllSamples() {
     for (const auto& file : suite)
         samples.push_back({file.filename().string(), ReadBytes(file.string())});
     for (const DecodeCase& c : DecodeCases())
-        samples.push_back({c.what, BuildBmp(c.spec)});
+        samples.push_back({c.what, BuildBmp(c.recipe)});
     const std::vector<std::uint8_t> whole = CutSource();
     for (const Cut& cut : Cuts())
         samples.push_back(
@@ -257,7 +257,7 @@ struct FailingFile {
 };
 
 TEST(StreamedConversion, AReadErrorAmongTheRowsIsAFailureAndTheUnfinishedOutputIsRemoved) {
-    const std::vector<std::uint8_t> bitmap = BuildBmp(NoisySpec(24, 300, 2000));  // 1.8 MB, 4 reads
+    const std::vector<std::uint8_t> bitmap = BuildBmp(NoisyRecipe(24, 300, 2000));  // 1.8 MB, 4 reads
     struct Case {
         const char* what;
         bool withError;

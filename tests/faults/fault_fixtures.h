@@ -32,20 +32,20 @@ inline std::vector<GoodBitmap> GoodBitmaps() {
                     Build24BitBmp({{{0, 0, 0}, {127, 127, 127}, {128, 128, 128}},
                                    {{129, 129, 129}, {255, 255, 255}, {200, 100, 50}}}),
                     Bytes("P5\n3 2\n255\n\x00\x7F\x80\x81\xFF\x7C", 17)});
-    BmpSpec oneBit;
+    BmpRecipe oneBit;
     oneBit.bits = 1;
     oneBit.width = 2;
     oneBit.palette = {{0, 0, 0}, {255, 255, 255}};
     oneBit.rows = {{0x40}};
     good.push_back({"1 bit, 2 x 1", BuildBmp(oneBit), Bytes("P5\n2 1\n255\n\x00\xFF", 13)});
-    BmpSpec fourBit;
+    BmpRecipe fourBit;
     fourBit.bits = 4;
     fourBit.width = 3;
     for (int i = 0; i < 16; ++i)
         fourBit.palette.push_back({17 * i, 17 * i, 17 * i});
     fourBit.rows = {{0x1F, 0x80}};
     good.push_back({"4 bit, 3 x 1", BuildBmp(fourBit), Bytes("P5\n3 1\n255\n\x11\xFF\x88", 14)});
-    BmpSpec eightBit;
+    BmpRecipe eightBit;
     eightBit.bits = 8;
     eightBit.width = 2;
     eightBit.coloursUsed = 2;
@@ -68,19 +68,19 @@ inline std::vector<BadBitmap> BadBitmaps() {
     bad.push_back({"empty", {}});
     bad.push_back({"cut inside the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 30)});
     bad.push_back({"cut before its rows", std::vector<std::uint8_t>(good.begin(), good.begin() + 54)});
-    BmpSpec spec;
-    spec.rows = {{1, 2, 3}};
-    spec.compression = 1;
-    bad.push_back({"compressed", BuildBmp(spec)});
-    spec.compression = 0;
-    spec.bits = 16;
-    bad.push_back({"16 bit", BuildBmp(spec)});
-    spec.bits = 24;
-    spec.height = -1;
-    bad.push_back({"top-down", BuildBmp(spec)});
-    spec.height = 1;
-    spec.width = 0;
-    bad.push_back({"no width", BuildBmp(spec)});
+    BmpRecipe recipe;
+    recipe.rows = {{1, 2, 3}};
+    recipe.compression = 1;
+    bad.push_back({"compressed", BuildBmp(recipe)});
+    recipe.compression = 0;
+    recipe.bits = 16;
+    bad.push_back({"16 bit", BuildBmp(recipe)});
+    recipe.bits = 24;
+    recipe.height = -1;
+    bad.push_back({"top-down", BuildBmp(recipe)});
+    recipe.height = 1;
+    recipe.width = 0;
+    bad.push_back({"no width", BuildBmp(recipe)});
     std::vector<std::uint8_t> shortHeader = good;
     shortHeader[14] = 12;  // biSize of the old 12-byte header, whose fields lie elsewhere
     bad.push_back({"12-byte information header", shortHeader});

@@ -66,13 +66,13 @@ void ExpectLittleMemory(const ProgramRun& run, const TempDir& dir) {
 }
 
 std::vector<std::uint8_t> ClaimFile(const HugeClaim& claim) {
-    BmpSpec spec;
-    spec.bits = claim.bits;
-    spec.width = claim.width;
-    spec.height = claim.height;
-    if (claim.bits != 24) spec.palette.assign(std::size_t{1} << claim.bits, RgbPixel{255, 255, 255});
-    spec.rows = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};  // the start of the bottom row, white
-    return BuildBmp(spec);
+    BmpRecipe recipe;
+    recipe.bits = claim.bits;
+    recipe.width = claim.width;
+    recipe.height = claim.height;
+    if (claim.bits != 24) recipe.palette.assign(std::size_t{1} << claim.bits, RgbPixel{255, 255, 255});
+    recipe.rows = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};  // the start of the bottom row, white
+    return BuildBmp(recipe);
 }
 
 // The P4 file of the picture: the bottom row starts with white pixels, all else is black.
@@ -122,10 +122,10 @@ TEST(FaultHugePicture, ASparse16000By16000BitmapConvertsExactlyInLittleMemory) {
     constexpr std::int32_t kSide = 16000;
     constexpr std::uint64_t kRowStride = 3 * kSide;
     TempDir dir;
-    BmpSpec spec;
-    spec.width = kSide;
-    spec.height = kSide;
-    const std::string input = dir.Write("scan.bmp", BuildBmp(spec));  // the headers alone
+    BmpRecipe recipe;
+    recipe.width = kSide;
+    recipe.height = kSide;
+    const std::string input = dir.Write("scan.bmp", BuildBmp(recipe));  // the headers alone
     std::filesystem::resize_file(input, 54 + kRowStride * kSide);
     {
         std::fstream file(input, std::ios::binary | std::ios::in | std::ios::out);

@@ -130,16 +130,16 @@ int ConvertUnderFileSizeLimit(const std::string& input, int format, rlim_t limit
 
 TEST(FaultOutput, ADiskThatFillsUpMidwayLeavesNoPartialOutput) {
     TempDir dir;
-    BmpSpec spec;
-    spec.width = 200;
-    spec.height = 200;  // 40,000 pixels: some 160 KB as ASCII PPM, 40 KB as binary PGM
-    for (int y = 0; y < spec.height; ++y) {
+    BmpRecipe recipe;
+    recipe.width = 200;
+    recipe.height = 200;  // 40,000 pixels: some 160 KB as ASCII PPM, 40 KB as binary PGM
+    for (int y = 0; y < recipe.height; ++y) {
         std::vector<std::uint8_t> row;
-        for (int x = 0; x < 3 * spec.width; ++x)
+        for (int x = 0; x < 3 * recipe.width; ++x)
             row.push_back(static_cast<std::uint8_t>(x * 7 + y));
-        spec.rows.push_back(row);
+        recipe.rows.push_back(row);
     }
-    const std::vector<std::uint8_t> bitmap = BuildBmp(spec);
+    const std::vector<std::uint8_t> bitmap = BuildBmp(recipe);
     const std::string input = dir.Write("in.bmp", bitmap);
     const std::string earlier = dir.Write("in.ppm", Bytes("an earlier output"));
 

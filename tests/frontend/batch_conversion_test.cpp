@@ -24,7 +24,7 @@ TEST(BatchConversion, ConvertsEachDroppedBitmapBesideItAndWarnsOfTheRest) {
     const std::string first = folder.Write("first.bmp", FirstBitmap());
     const std::string second = folder.Write("second.bmp", Bytes("not a bitmap, only some text\r\n"));
     // Black, white and (200, 100, 50), whose gray level is 124.
-    BmpSpec indexed;
+    BmpRecipe indexed;
     indexed.bits = 8;
     indexed.width = 3;
     indexed.height = 2;

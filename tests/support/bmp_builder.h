@@ -6,7 +6,7 @@
 
 #include "rastrel/image.h"
 
-struct BmpSpec {
+struct BmpRecipe {
     std::int32_t width = 1;
     std::int32_t height = 1;
     std::uint16_t bits = 24;
@@ -26,33 +26,33 @@ inline void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes
         out.push_back(i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
 }
 
-inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec) {
+inline std::vector<std::uint8_t> BuildBmp(const BmpRecipe& recipe) {
     const std::uint32_t paletteEnd =
-        14 + spec.headerSize + 4 * static_cast<std::uint32_t>(spec.palette.size());
-    const std::uint32_t offset = spec.pixelOffset >= 0 ? static_cast<std::uint32_t>(spec.pixelOffset)
-                                                       : paletteEnd + spec.gapBeforePixels;
+        14 + recipe.headerSize + 4 * static_cast<std::uint32_t>(recipe.palette.size());
+    const std::uint32_t offset = recipe.pixelOffset >= 0 ? static_cast<std::uint32_t>(recipe.pixelOffset)
+                                                         : paletteEnd + recipe.gapBeforePixels;
     std::vector<std::uint8_t> out{'B', 'M'};
     PutLe(out, 0, 4);  // bfSize: not read
     PutLe(out, 0, 4);
     PutLe(out, offset, 4);
-    PutLe(out, spec.headerSize, 4);
-    PutLe(out, static_cast<std::uint32_t>(spec.width), 4);
-    PutLe(out, static_cast<std::uint32_t>(spec.height), 4);
+    PutLe(out, recipe.headerSize, 4);
+    PutLe(out, static_cast<std::uint32_t>(recipe.width), 4);
+    PutLe(out, static_cast<std::uint32_t>(recipe.height), 4);
     PutLe(out, 1, 2);
-    PutLe(out, spec.bits, 2);
-    PutLe(out, spec.compression, 4);
+    PutLe(out, recipe.bits, 2);
+    PutLe(out, recipe.compression, 4);
     PutLe(out, 0, 4 * 3);
-    PutLe(out, spec.coloursUsed, 4);
+    PutLe(out, recipe.coloursUsed, 4);
     PutLe(out, 0, 4);
-    out.resize(14 + spec.headerSize, 0);
-    for (const RgbPixel& c : spec.palette) {
+    out.resize(14 + recipe.headerSize, 0);
+    for (const RgbPixel& c : recipe.palette) {
         out.push_back(static_cast<std::uint8_t>(c.blue));
         out.push_back(static_cast<std::uint8_t>(c.green));
         out.push_back(static_cast<std::uint8_t>(c.red));
         out.push_back(0);
     }
-    out.resize(out.size() + spec.gapBeforePixels, 0xEE);
-    for (auto row = spec.rows.rbegin(); row != spec.rows.rend(); ++row) {
+    out.resize(out.size() + recipe.gapBeforePixels, 0xEE);
+    for (auto row = recipe.rows.rbegin(); row != recipe.rows.rend(); ++row) {
         out.insert(out.end(), row->begin(), row->end());
         out.resize(out.size() + (4 - row->size() % 4) % 4, 0);
     }
@@ -61,9 +61,9 @@ inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec) {
 
 // A 24-bit bitmap of the given pixels, top row first.
 inline std::vector<std::uint8_t> Build24BitBmp(const std::vector<std::vector<RgbPixel>>& pixels) {
-    BmpSpec spec;
-    spec.height = static_cast<std::int32_t>(pixels.size());
-    spec.width = static_cast<std::int32_t>(pixels.front().size());
+    BmpRecipe recipe;
+    recipe.height = static_cast<std::int32_t>(pixels.size());
+    recipe.width = static_cast<std::int32_t>(pixels.front().size());
     for (const auto& row : pixels) {
         std::vector<std::uint8_t> bytes;
         for (const RgbPixel& p : row) {
@@ -71,7 +71,7 @@ inline std::vector<std::uint8_t> Build24BitBmp(const std::vector<std::vector<Rgb
             bytes.push_back(static_cast<std::uint8_t>(p.green));
             bytes.push_back(static_cast<std::uint8_t>(p.red));
         }
-        spec.rows.push_back(bytes);
+        recipe.rows.push_back(bytes);
     }
-    return BuildBmp(spec);
+    return BuildBmp(recipe);
 }

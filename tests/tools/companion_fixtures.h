@@ -21,38 +21,38 @@ inline std::vector<std::uint8_t> ColourPicture() {
 // A bitmap of 16000 x 16000 pixels that is all hole but for its headers (768 MB of black on
 // disk that takes no room): converting it takes long enough for a run to be stopped in the middle.
 inline std::string BigSparseBitmap(const TempDir& folder, const std::string& name) {
-    BmpSpec spec;
-    spec.width = 16000;
-    spec.height = 16000;
-    const std::string path = folder.Write(name, BuildBmp(spec));
+    BmpRecipe recipe;
+    recipe.width = 16000;
+    recipe.height = 16000;
+    const std::string path = folder.Write(name, BuildBmp(recipe));
     std::filesystem::resize_file(path, 54 + 3ull * 16000 * 16000);
     return path;
 }
 
 // A 2 x 3 picture whose file holds only its bottom row.
 inline std::vector<std::uint8_t> EndsAfterOneOfThreeRows() {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 3;
-    spec.rows = {{0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x80}};
-    return BuildBmp(spec);
+    BmpRecipe recipe;
+    recipe.width = 2;
+    recipe.height = 3;
+    recipe.rows = {{0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x80}};
+    return BuildBmp(recipe);
 }
 
 inline std::vector<std::uint8_t> Rle8Compressed() {
-    BmpSpec spec;
-    spec.bits = 8;
-    spec.compression = 1;
-    spec.palette = {{0, 0, 0}, {255, 255, 255}};
-    spec.coloursUsed = 2;
-    spec.rows = {{0x01, 0x01, 0x00, 0x01}};  // one run of one pixel, then the end of the picture
-    return BuildBmp(spec);
+    BmpRecipe recipe;
+    recipe.bits = 8;
+    recipe.compression = 1;
+    recipe.palette = {{0, 0, 0}, {255, 255, 255}};
+    recipe.coloursUsed = 2;
+    recipe.rows = {{0x01, 0x01, 0x00, 0x01}};  // one run of one pixel, then the end of the picture
+    return BuildBmp(recipe);
 }
 
 inline std::vector<std::uint8_t> ThirtyTwoBits() {
-    BmpSpec spec;
-    spec.bits = 32;
-    spec.rows = {{1, 2, 3, 0}};
-    return BuildBmp(spec);
+    BmpRecipe recipe;
+    recipe.bits = 32;
+    recipe.rows = {{1, 2, 3, 0}};
+    return BuildBmp(recipe);
 }
 
 // A bitmap long enough for any header whose biSize says 12, as in an OS/2 bitmap.
@@ -63,17 +63,17 @@ inline std::vector<std::uint8_t> TwelveByteHeader() {
 }
 
 inline std::vector<std::uint8_t> TopDownRows() {
-    BmpSpec spec;
-    spec.height = -1;
-    spec.rows = {{1, 2, 3}};
-    return BuildBmp(spec);
+    BmpRecipe recipe;
+    recipe.height = -1;
+    recipe.rows = {{1, 2, 3}};
+    return BuildBmp(recipe);
 }
 
 inline std::vector<std::uint8_t> ZeroWidth() {
-    BmpSpec spec;
-    spec.width = 0;
-    spec.rows = {{}};
-    return BuildBmp(spec);
+    BmpRecipe recipe;
+    recipe.width = 0;
+    recipe.rows = {{}};
+    return BuildBmp(recipe);
 }
 
 // What the engine's ConvertFile, which the window uses, writes for bitmap: the bytes the

@@ -208,10 +208,10 @@ TEST(Options, TheThresholdsRangeAndDefaultAgreeEverywhere) {
 TEST(Options, TheHeaderSizesReadAgreeEverywhere) {
     TempDir dir;
     const auto reads = [&](std::uint32_t headerSize, BitmapKinds kinds) {
-        BmpSpec spec;
-        spec.headerSize = headerSize;
-        spec.rows = {{0x10, 0x20, 0x30}};
-        UniqueFile file(std::fopen(dir.Write("in.bmp", BuildBmp(spec)).c_str(), "rb"));
+        BmpRecipe recipe;
+        recipe.headerSize = headerSize;
+        recipe.rows = {{0x10, 0x20, 0x30}};
+        UniqueFile file(std::fopen(dir.Write("in.bmp", BuildBmp(recipe)).c_str(), "rb"));
         return file && ReadBitmap(file.get(), kinds).pixels != nullptr;
     };
     for (const std::uint32_t size : {kInfoHeaderSize, kInfoHeaderSize + 1, 108u, 124u, 200u}) {

@@ -486,7 +486,7 @@ TEST(RastrelConvert, StandardInputGivesTheFileConversionsBytes) {
 // What the default refuses with the hint, -a converts, from a file and from standard input, into
 // the bytes of the same picture as a bitmap the default reads.
 TEST(RastrelConvert, AllBitmapsReadsWhatTheDefaultRefuses) {
-    BmpSpec white;
+    BmpRecipe white;
     white.rows = {{255, 255, 255}};
     const struct {
         const char* what;
@@ -569,12 +569,12 @@ TEST(RastrelConvert, FourJobsGiveWhatOneJobGives) {
 // "out of memory", not "too big": the limit is the file's, the memory the machine's. (The
 // sanitizers reserve terabytes of shadow memory, which an address-space limit forbids.)
 TEST(RastrelConvert, APicturePipedInWithoutMemoryForItIsOutOfMemory) {
-    BmpSpec spec;
-    spec.width = 10000;
-    spec.height = 10000;  // 100 M pixels, 1.2 GB held whole: within the limit
-    spec.rows = {std::vector<std::uint8_t>(30000, 0x80)};
+    BmpRecipe recipe;
+    recipe.width = 10000;
+    recipe.height = 10000;  // 100 M pixels, 1.2 GB held whole: within the limit
+    recipe.rows = {std::vector<std::uint8_t>(30000, 0x80)};
     TempDir folder, inputs;
-    const std::string bitmap = inputs.Write("big.bmp", BuildBmp(spec));
+    const std::string bitmap = inputs.Write("big.bmp", BuildBmp(recipe));
     ProgramFiles files;
     files.errors = inputs.File("errors.txt");
     const ProgramRun run = RunProgram(
@@ -663,10 +663,10 @@ TEST(RastrelConvert, StoppedMidConversionLeavesTheOldOutputAndNoUnfinishedOne) {
 // or the other, never a mixture or a fragment.
 TEST(RastrelConvert, TwoRunsAtOnceLeaveEveryOutputWhole) {
     TempDir folder, streams;
-    BmpSpec spec;  // 600 x 600: the ASCII output takes two of the writer's buffers
-    spec.width = spec.height = 600;
-    spec.rows.assign(600, std::vector<std::uint8_t>(1800, 0x55));
-    const Bytes_ bitmap = BuildBmp(spec);
+    BmpRecipe recipe;  // 600 x 600: the ASCII output takes two of the writer's buffers
+    recipe.width = recipe.height = 600;
+    recipe.rows.assign(600, std::vector<std::uint8_t>(1800, 0x55));
+    const Bytes_ bitmap = BuildBmp(recipe);
     const auto name = [](int i, const char* suffix) {
         char text[32];
         std::snprintf(text, sizeof text, "f%d%s", i, suffix);
