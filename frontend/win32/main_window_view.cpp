@@ -28,8 +28,8 @@ constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY;
 
 // The format selector sorts its items (CBS_SORT, part of the window's published style). Each
 // item carries its format code as item data, so the window never works a format out of a
-// position; and since the items, "P1" to "P6", sort in the order of their codes, a list index
-// is still the format code less one for whoever counts by position (OnFormatSelected).
+// position; and the items, "P1" to "P6", sort in the order of their codes, so the user meets
+// them in that order.
 constexpr bool ItemsSortInCodeOrder() {
     for (int i = 1; i < kPnmVariantCount; ++i) {
         if (std::string_view(kPnmVariants[i - 1].magic) >= std::string_view(kPnmVariants[i].magic))
