@@ -40,43 +40,28 @@ struct AcceptedCase {
 
 TEST(Options, EveryWayOfWritingAnOption) {
     const AcceptedCase kCases[] = {
-        {{"a.bmp"}, 2, kDefaultThreshold, kDefaultJobs, false, "", {"a.bmp"}},
-        {{"-f", "P4", "a.bmp"}, 4, kDefaultThreshold, kDefaultJobs, false, "", {"a.bmp"}},
-        {{"-fp3", "a.bmp"}, 3, kDefaultThreshold, kDefaultJobs, false, "", {"a.bmp"}},
-        {{"-f6", "a.bmp"}, 6, kDefaultThreshold, kDefaultJobs, false, "", {"a.bmp"}},
-        {{"--format=P1", "a.bmp"}, 1, kDefaultThreshold, kDefaultJobs, false, "", {"a.bmp"}},
-        {{"--format", "5", "a.bmp"}, 5, kDefaultThreshold, kDefaultJobs, false, "", {"a.bmp"}},
-        {{"--form=p5", "a.bmp"}, 5, kDefaultThreshold, kDefaultJobs, false, "", {"a.bmp"}},  // a unique
-                                                                                             // prefix
+        {{"a.bmp"}, 2, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f", "P4", "a.bmp"}, 4, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-fp3", "a.bmp"}, 3, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f6", "a.bmp"}, 6, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--format=P1", "a.bmp"}, 1, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--format", "5", "a.bmp"}, 5, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--form=p5", "a.bmp"}, 5, 128, kDefaultJobs, false, "", {"a.bmp"}},  // a unique prefix
         {{"-t", "0", "a.bmp"}, 2, 0, kDefaultJobs, false, "", {"a.bmp"}},
         {{"-t255", "--threshold=07", "a.bmp"}, 2, 7, kDefaultJobs, false, "", {"a.bmp"}},  // the last counts
-        {{"-j", "1", "a.bmp"}, 2, kDefaultThreshold, 1, false, "", {"a.bmp"}},
-        {{"--jobs=64", "a.bmp"}, 2, kDefaultThreshold, 64, false, "", {"a.bmp"}},
-        {{"--jobs=65", "a.bmp"}, 2, kDefaultThreshold, kMaxJobs, false, "", {"a.bmp"}},  // more counts as the
-                                                                                         // most
-        {{"-j", "99999999999999999999", "a.bmp"}, 2, kDefaultThreshold, kMaxJobs, false, "", {"a.bmp"}},
-        {{"-q", "a.bmp"}, 2, kDefaultThreshold, kDefaultJobs, true, "", {"a.bmp"}},
-        {{"--quiet", "a.bmp"}, 2, kDefaultThreshold, kDefaultJobs, true, "", {"a.bmp"}},
-        {{"-qj4", "-qf1", "a.bmp"}, 1, kDefaultThreshold, 4, true, "", {"a.bmp"}},  // a flag, then a value
-                                                                                    // glued on
-        {{"-o", "out", "a.bmp"}, 2, kDefaultThreshold, kDefaultJobs, false, "out", {"a.bmp"}},
-        {{"-oout", "--output-dir=other", "a.bmp"},
-         2,
-         kDefaultThreshold,
-         kDefaultJobs,
-         false,
-         "other",
-         {"a.bmp"}},
-        {{"a.bmp", "-f5", "b.bmp", "-q"},
-         5,
-         kDefaultThreshold,
-         kDefaultJobs,
-         true,
-         "",
-         {"a.bmp", "b.bmp"}},  // in any
-                               // order
-        {{"--", "-f5", "--"}, 2, kDefaultThreshold, kDefaultJobs, false, "", {"-f5", "--"}},
-        {{"-"}, 2, kDefaultThreshold, kDefaultJobs, false, "", {"-"}},
+        {{"-j", "1", "a.bmp"}, 2, 128, 1, false, "", {"a.bmp"}},
+        {{"--jobs=64", "a.bmp"}, 2, 128, 64, false, "", {"a.bmp"}},
+        {{"--jobs=65", "a.bmp"}, 2, 128, kMaxJobs, false, "", {"a.bmp"}},  // more counts as the most
+        {{"-j", "99999999999999999999", "a.bmp"}, 2, 128, kMaxJobs, false, "", {"a.bmp"}},
+        {{"-q", "a.bmp"}, 2, 128, kDefaultJobs, true, "", {"a.bmp"}},
+        {{"--quiet", "a.bmp"}, 2, 128, kDefaultJobs, true, "", {"a.bmp"}},
+        {{"-qj4", "-qf1", "a.bmp"}, 1, 128, 4, true, "", {"a.bmp"}},  // a flag, then a value glued on
+        {{"-o", "out", "a.bmp"}, 2, 128, kDefaultJobs, false, "out", {"a.bmp"}},
+        {{"-oout", "--output-dir=other", "a.bmp"}, 2, 128, kDefaultJobs, false, "other", {"a.bmp"}},
+        {{"a.bmp", "-f5", "b.bmp", "-q"}, 5, 128, kDefaultJobs, true, "", {"a.bmp", "b.bmp"}},  // in any
+                                                                                                // order
+        {{"--", "-f5", "--"}, 2, 128, kDefaultJobs, false, "", {"-f5", "--"}},
+        {{"-"}, 2, 128, kDefaultJobs, false, "", {"-"}},
     };
     for (const AcceptedCase& c : kCases) {
         std::string shown;
