@@ -8,6 +8,7 @@
 # JOBS is how many jobs the builds and the tests run in parallel: the processors by default,
 # fewer on a machine that others share (JOBS=4 scripts/test.sh native). It is exported, so the
 # scripts a stage runs keep the same number.
+# shellcheck shell=bash disable=SC2034  # lib_root, status and tmp are the callers'
 set -u
 lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 lib_script=$(basename "$0" .sh)
