@@ -3,6 +3,7 @@
 
 #include "pnm_encoder.h"
 #include "pnm_output.h"
+#include "rastrel/threshold.h"
 
 namespace {
 
@@ -19,17 +20,17 @@ int WriteAsciiPbm(const char* path, const RgbImage& image, std::int32_t threshol
     return WriteImage(path, AsciiPbm, image, threshold);
 }
 int WriteAsciiPgm(const char* path, const RgbImage& image) {
-    return WriteImage(path, AsciiPgm, image, 128);
+    return WriteImage(path, AsciiPgm, image, kDefaultThreshold);
 }
 int WriteAsciiPpm(const char* path, const RgbImage& image) {
-    return WriteImage(path, AsciiPpm, image, 128);
+    return WriteImage(path, AsciiPpm, image, kDefaultThreshold);
 }
 int WriteBinaryPbm(const char* path, const RgbImage& image, std::int32_t threshold) {
     return WriteImage(path, BinaryPbm, image, threshold);
 }
 int WriteBinaryPgm(const char* path, const RgbImage& image) {
-    return WriteImage(path, BinaryPgm, image, 128);
+    return WriteImage(path, BinaryPgm, image, kDefaultThreshold);
 }
 int WriteBinaryPpm(const char* path, const RgbImage& image) {
-    return WriteImage(path, BinaryPpm, image, 128);
+    return WriteImage(path, BinaryPpm, image, kDefaultThreshold);
 }

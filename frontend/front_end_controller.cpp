@@ -59,12 +59,6 @@ std::int32_t RequestedThreshold(std::int32_t current, unsigned code, unsigned th
 FrontEndController::FrontEndController(MainView& view, ConvertFunction convert)
     : view_(view), convert_(std::move(convert)) {}
 
-void FrontEndController::OnFormatSelected(int listIndex) {
-    // The selector reports -1 when nothing is selected; there is no format to take from that.
-    if (listIndex < 0 || listIndex >= kPnmVariantCount) return;
-    OnFormatChosen(kPnmVariants[listIndex].format);
-}
-
 void FrontEndController::OnFormatChosen(int format) {
     if (!IsPnmFormat(format)) return;
     settings_.format = static_cast<PnmFormat>(format);

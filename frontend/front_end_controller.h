@@ -21,9 +21,6 @@ public:
 
     const ConverterSettings& Settings() const { return settings_; }
 
-    // A format picked by its position in the selector's list, 0 to 5 in the order of the codes;
-    // any other index (-1: nothing selected) changes nothing.
-    void OnFormatSelected(int listIndex);
     // A format picked by its code, 1 to 6, as the window reads it from the selected item; any
     // other code changes nothing.
     void OnFormatChosen(int format);

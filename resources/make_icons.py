@@ -13,6 +13,7 @@ AND mask, the form the resource compiler stores as it is.
 Usage: make_icons.py OUT_DIR
 """
 import math
+import re
 import struct
 import sys
 from pathlib import Path
@@ -29,10 +30,29 @@ NEAR_HILL = (0x23, 0x72, 0x2C)
 SEAM = (0xFF, 0xFF, 0xFF)
 
 
+# The converter's gray rule, read from the engine's header so that the icon's gray part is the
+# gray map the program itself would make of it.
+GRAY_RULE = Path(__file__).resolve().parent.parent / 'engine' / 'include' / 'rastrel' / 'gray_levels.h'
+
+
+def gray_weights(header):
+    """The red, green and blue weights of the gray level and their divisor, as the header defines them."""
+    text = header.read_text(encoding='utf-8')
+    names = ('kGrayRedWeight', 'kGrayGreenWeight', 'kGrayBlueWeight', 'kGrayDivisor')
+    found = [re.search(r'\b%s = (\d+);' % name, text) for name in names]
+    missing = [name for name, match in zip(names, found) if not match]
+    if missing:
+        sys.exit('make_icons.py: %s does not define %s' % (header, ', '.join(missing)))
+    return tuple(int(match[1]) for match in found)
+
+
+RED_WEIGHT, GREEN_WEIGHT, BLUE_WEIGHT, GRAY_DIVISOR = gray_weights(GRAY_RULE)
+
+
 def gray(colour):
     """The converter's own gray level of a colour."""
     r, g, b = colour
-    level = (60 * r + 117 * g + 23 * b) // 200
+    level = (RED_WEIGHT * r + GREEN_WEIGHT * g + BLUE_WEIGHT * b) // GRAY_DIVISOR
     return (level, level, level)
 
 

@@ -6,16 +6,11 @@
 # native build NATIVE_BUILD_DIR; lintian reports no error and no warning; apt-get, simulating,
 # would install it with what it depends on.
 #   scripts/check-deb.sh NATIVE_BUILD_DIR DEB_BUILD_DIR
-set -u
-usage() { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; }
-case "${1:-}" in -h | --help) usage; exit 0 ;; esac
-[ $# -eq 2 ] || { usage >&2; exit 2; }
+. "$(dirname "$0")/lib.sh"
+lib_arguments 2 2 "$@"
 native=$(cd "$1" && pwd) || exit 2
-cd "$(dirname "$0")/.." || exit 2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() { echo "check-deb: $*" >&2; status=1; }
+cd "$lib_root" || exit 2
+lib_temp_folder
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$native/CMakeCache.txt")
 name=rastrel-convert_${version}_$(dpkg --print-architecture).deb

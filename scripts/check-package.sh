@@ -5,16 +5,11 @@
 # table left (stripped) and large-address-aware, LICENSE is the project's, and every line of
 # the read-me ends in CR LF.
 #   scripts/check-package.sh BUILD_DIR
-set -u
-usage() { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; }
-case "${1:-}" in -h | --help) usage; exit 0 ;; esac
-[ $# -eq 1 ] || { usage >&2; exit 2; }
+. "$(dirname "$0")/lib.sh"
+lib_arguments 1 1 "$@"
 build=$(cd "$1" && pwd) || exit 2
-cd "$(dirname "$0")/.." || exit 2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() { echo "check-package: $*" >&2; status=1; }
+cd "$lib_root" || exit 2
+lib_temp_folder
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=Rastrel-$version-win32

@@ -7,17 +7,12 @@
 # are named from it by CPack), and the about box and the version record of the Windows program
 # give its major and minor numbers as "ver.M.mm", "Ver M.mm" and M,m,p,0.
 #   scripts/check-release.sh BUILD_DIR
-set -u
-usage() { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; }
-case "${1:-}" in -h | --help) usage; exit 0 ;; esac
-[ $# -eq 1 ] || { usage >&2; exit 2; }
+. "$(dirname "$0")/lib.sh"
+lib_arguments 1 1 "$@"
 build=$(cd "$1" && pwd) || exit 2
-cd "$(dirname "$0")/.." || exit 2
+cd "$lib_root" || exit 2
 page=tools/rastrel-convert.1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() { echo "check-release: $*" >&2; status=1; }
+lib_temp_folder
 
 # groff -z formats without output: anything it prints is a warning or an error.
 if ! out=$(groff -man -ww -z "$page" 2>&1) || [ -n "$out" ]; then

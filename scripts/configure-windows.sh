@@ -3,7 +3,6 @@
 # (cmake/toolchain-mingw-i686.cmake), its tests run under Wine through CTest's emulator. The one
 # place that says how; scripts/run.sh, scripts/test-windows.sh and scripts/package.sh call it.
 #   scripts/configure-windows.sh BUILD_DIR
-set -u
-[ $# -eq 1 ] || { echo "usage: scripts/configure-windows.sh BUILD_DIR"; exit 2; }
-source_dir=$(cd "$(dirname "$0")/.." && pwd) || exit 1
-exec cmake -S "$source_dir" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-mingw-i686.cmake" >/dev/null
+. "$(dirname "$0")/lib.sh"
+lib_arguments 1 1 "$@"
+exec cmake -S "$lib_root" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$lib_root/cmake/toolchain-mingw-i686.cmake" >/dev/null

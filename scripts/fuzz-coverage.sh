@@ -4,15 +4,16 @@
 # corpora and the seeds once, and prints llvm-cov's report for engine/ (the lines never reached
 # are listed in BUILD_DIR/coverage/uncovered.txt).
 #   scripts/fuzz-coverage.sh BUILD_DIR     (a folder test-fuzz.sh or fuzz-long.sh has used)
-set -u
-[ $# -eq 1 ] || { echo "usage: scripts/fuzz-coverage.sh BUILD_DIR"; exit 2; }
-cd "$(dirname "$0")/.."
+# JOBS: the parallel jobs of the build (default: the processors).
+. "$(dirname "$0")/lib.sh"
+lib_arguments 1 1 "$@"
+cd "$lib_root" || exit 1
 command -v llvm-cov-14 >/dev/null || { echo "llvm-cov-14 is missing: apt-get install llvm-14"; exit 1; }
 . scripts/fuzz-lib.sh "$1"
 cov=$fuzz_build/coverage
 mkdir -p "$cov"
 cmake -S fuzz -B "$cov" -DCMAKE_CXX_COMPILER=clang++-14 -DRASTREL_FUZZ_COVERAGE=ON >/dev/null &&
-    cmake --build "$cov" -j"$(nproc)" >"$cov/build.log" 2>&1 || { cat "$cov/build.log"; exit 1; }
+    cmake --build "$cov" -j"$JOBS" >"$cov/build.log" 2>&1 || { cat "$cov/build.log"; exit 1; }
 rm -rf "$cov/profiles" && mkdir -p "$cov/profiles"
 objects=()  # the first binary, then -object for the others
 for target in "${fuzz_targets[@]}"; do

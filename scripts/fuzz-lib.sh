@@ -17,7 +17,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fuzz_build_targets() {
     command -v clang++-14 >/dev/null || { echo "clang++-14 is missing (scripts/setup-debian.sh)"; return 1; }
     cmake -S "$fuzz_root/fuzz" -B "$fuzz_build" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null &&
-        cmake --build "$fuzz_build" -j"$(nproc)" >"$fuzz_build/build.log" 2>&1 ||
+        cmake --build "$fuzz_build" -j"$JOBS" >"$fuzz_build/build.log" 2>&1 ||
         { cat "$fuzz_build/build.log"; return 1; }
 }
 

@@ -23,7 +23,7 @@ flags() { dpkg-buildflags --get "$1"; }
 cmake -S . -B "$build" -DRASTREL_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target rastrel-convert rastrel_debian_files >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target rastrel-convert rastrel_debian_files >/dev/null
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -18,7 +18,7 @@ deb_build=${2:-build/deb}
 
 scripts/setup-debian.sh run
 scripts/configure-windows.sh "$build"
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
 build=$(cd "$build" && pwd)
 (cd "$build" && cpack -G ZIP >/dev/null)
 name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")

@@ -17,7 +17,7 @@ build=${1:-build/windows}
 
 scripts/setup-debian.sh run
 scripts/configure-windows.sh "$build"
-cmake --build "$build" -j"$(nproc)" --target Rastrel
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target Rastrel
 exe_dir=$(cd "$build/frontend/win32" && pwd)
 
 user_display=${DISPLAY:-}

@@ -7,15 +7,19 @@
 # observer are brought up to date first. The run always gets a private Xvfb, since it types into
 # the display and counts on the screen's coordinates (RASTREL_XVFB=0 takes $DISPLAY).
 # Screenshots and logs go to BUILD_DIR/e2e; --docs also copies the screenshots into docs/.
-# Prints one line a check, then 'N passed, N failed'; exit code 1 on any failure.
-set -u
-cd "$(dirname "$0")/.."
-[ -d "${1:-}" ] || { echo "usage: scripts/test-e2e.sh BUILD_DIR [--docs]" >&2; exit 2; }
+# Prints one line a check, then 'N passed, N failed'; exit code 1 on any failure. A failed run
+# keeps its inputs and outputs in BUILD_DIR/e2e/kept. JOBS: the parallel jobs of the build
+# (default: the processors).
+. "$(dirname "$0")/lib.sh"
+lib_arguments 1 2 "$@"
+cd "$lib_root" || exit 1
+[ -d "$1" ] || { usage >&2; exit 2; }
+case "${2:---docs}" in --docs) ;; *) usage >&2; exit 2 ;; esac
 build=$(cd "$1" && pwd)
 docs=()
 [ "${2:-}" = --docs ] && docs=(--docs "$(pwd)/docs")
 
-cmake --build "$build" -j"$(nproc)" --target Rastrel rastrel_observer >"$build/e2e-build.log" 2>&1 ||
+cmake --build "$build" -j"$JOBS" --target Rastrel rastrel_observer >"$build/e2e-build.log" 2>&1 ||
     { tail -20 "$build/e2e-build.log"; echo "0 passed, 1 failed"; exit 1; }
 
 export RASTREL_XVFB=${RASTREL_XVFB:-1}

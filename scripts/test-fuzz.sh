@@ -6,9 +6,10 @@
 # on any crash, sanitizer report, leak, timeout or memory exhaustion; the input that caused it
 # is kept under BUILD_DIR/artifacts. The corpus grows in BUILD_DIR from run to run.
 #   scripts/test-fuzz.sh BUILD_DIR [SECONDS]      (default 60)
-set -u
-[ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: scripts/test-fuzz.sh BUILD_DIR [SECONDS]"; exit 2; }
-cd "$(dirname "$0")/.." || exit 1
+# JOBS: the parallel jobs of the build (default: the processors).
+. "$(dirname "$0")/lib.sh"
+lib_arguments 1 2 "$@"
+cd "$lib_root" || exit 1
 . scripts/fuzz-lib.sh "$1"
 seconds=${2:-60}
 

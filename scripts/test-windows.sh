@@ -3,12 +3,13 @@
 # (the toolchain's emulator): engine, front end, fault injection, the window in-process; then
 # the ZIP package (scripts/check-package.sh).
 #   scripts/test-windows.sh BUILD_DIR
-set -u
-[ $# -eq 1 ] || { echo "usage: scripts/test-windows.sh BUILD_DIR"; exit 2; }
-cd "$(dirname "$0")/.." || exit 1
+# JOBS: the parallel jobs of the build (default: the processors); the tests run one at a time.
+. "$(dirname "$0")/lib.sh"
+lib_arguments 1 1 "$@"
+cd "$lib_root" || exit 1
 build=$1
 scripts/configure-windows.sh "$build" &&
-    cmake --build "$build" -j"$(nproc)" || exit 1
+    cmake --build "$build" -j"$JOBS" || exit 1
 . scripts/wine-env.sh "$build" || exit 1
 # One Wine prefix serves every test; tests that open windows share the virtual desktop, so
 # they run one at a time.

@@ -11,13 +11,12 @@
 #   e2e         the real Rastrel.exe in Xvfb: files dropped from outside, boxes answered
 # Usage: scripts/test.sh [STAGE...]   (default: all stages, in that order)
 #        scripts/test.sh --help        (this text; nothing is installed or built)
-set -u
-if [ "${1:-}" = -h ] || [ "${1:-}" = --help ]; then
-    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
-    exit 0
-fi
-cd "$(dirname "$0")/.." || exit 1
-root=$(pwd)
+# Every stage script takes --help too. JOBS is how many jobs every stage's builds and tests run
+# in parallel: the processors by default (JOBS=4 scripts/test.sh, on a machine that is shared).
+. "$(dirname "$0")/lib.sh"
+lib_arguments 0 "$#" "$@"
+cd "$lib_root" || exit 1
+root=$lib_root
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=(native sanitizers tsan fuzz windows e2e)
 for stage in "${stages[@]}"; do

@@ -10,6 +10,7 @@
 #include "batch_runner.h"
 #include "front_end_controller.h"
 #include "input_hold.h"
+#include "main_window_layout.h"
 #include "main_window_view.h"
 #include "resource_ids.h"
 #include "unique_handles.h"
@@ -26,10 +27,8 @@ std::unique_ptr<BackgroundConversion> g_conversion;
 std::unique_ptr<FrontEndController> g_controller;
 std::unique_ptr<BatchRunner> g_batches;
 
-// Outer size, caption, menu bar and border included. No thick frame and no minimise or
-// maximise box: the window keeps its size and has only the close button.
-constexpr int kWidth = 270;
-constexpr int kHeight = 270;
+// No thick frame and no minimise or maximise box: the window keeps its size
+// (main_window_layout.h) and has only the close button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
 
 // The windows of this thread that the main window owns: its tooltip control.
@@ -127,7 +126,7 @@ ATOM RegisterMainWindowClass(HINSTANCE instance) {
 int CreateMainWindow(HINSTANCE instance, int showCommand) {
     // The class supplies the menu; WM_CREATE builds the contents before this call returns.
     HWND window = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+                                  kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 0;
     ShowWindow(window, showCommand);
     UpdateWindow(window);

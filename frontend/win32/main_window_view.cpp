@@ -28,8 +28,8 @@ constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY;
 
 // The format selector sorts its items (CBS_SORT, part of the window's published style). Each
 // item carries its format code as item data, so the window never works a format out of a
-// position; and since the items, "P1" to "P6", sort in the order of their codes, a list index
-// is still the format code less one for whoever counts by position (OnFormatSelected).
+// position; and the items, "P1" to "P6", sort in the order of their codes, so the user meets
+// them in that order.
 constexpr bool ItemsSortInCodeOrder() {
     for (int i = 1; i < kPnmVariantCount; ++i) {
         if (std::string_view(kPnmVariants[i - 1].magic) >= std::string_view(kPnmVariants[i].magic))
@@ -57,8 +57,8 @@ void Enable(HWND control, bool enabled) {
 }  // namespace
 
 HWND MainWindowView::CreateChild(HINSTANCE instance, const char* className, const char* text, DWORD style,
-                                 int x, int y, int width, int height, int id) {
-    return CreateWindowExA(0, className, text, style, x, y, width, height, main_,
+                                 const ControlPlace& place, int id) {
+    return CreateWindowExA(0, className, text, style, place.x, place.y, place.width, place.height, main_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
@@ -92,7 +92,7 @@ void MainWindowView::CreateControls(HINSTANCE instance, const ConverterSettings&
 
     status_ = CreateStatusWindowA(kStatusStyle, StatusTextFor(format).c_str(), main_, IDC_STATUS);
 
-    format_ = CreateChild(instance, "COMBOBOX", nullptr, kFormatStyle, 100, 3, 42, 100, IDC_FORMAT);
+    format_ = CreateChild(instance, "COMBOBOX", nullptr, kFormatStyle, kFormatSelectorPlace, IDC_FORMAT);
     for (const PnmVariant& variant : kPnmVariants) {
         // CB_ADDSTRING answers where the sort put the item.
         const LRESULT index =
@@ -103,7 +103,7 @@ void MainWindowView::CreateControls(HINSTANCE instance, const ConverterSettings&
     AddTool(FormatTool, format_, FormatLabel(format));
 
     slider_ = CreateChild(instance, "SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | thresholdState | SBS_HORZ,
-                          3, 32, 256, 12, IDC_THRESHOLD);
+                          kSliderPlace, IDC_THRESHOLD);
     SCROLLINFO range{};
     range.cbSize = sizeof range;
     range.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -114,15 +114,15 @@ void MainWindowView::CreateControls(HINSTANCE instance, const ConverterSettings&
     SetScrollInfo(slider_, SB_CTL, &range, TRUE);
     AddTool(SliderTool, slider_, ThresholdTipText());
 
-    formatCaption_ = CreateChild(instance, "STATIC", kFormatCaption, kLabelStyle, 3, 6, 96, 20, 0);
-    thresholdCaption_ =
-        CreateChild(instance, "STATIC", kThresholdCaption, kLabelStyle | thresholdState, 144, 6, 80, 20, 0);
+    formatCaption_ = CreateChild(instance, "STATIC", kFormatCaption, kLabelStyle, kFormatCaptionPlace, 0);
+    thresholdCaption_ = CreateChild(instance, "STATIC", kThresholdCaption, kLabelStyle | thresholdState,
+                                    kThresholdCaptionPlace, 0);
     AddTool(ThresholdCaptionTool, thresholdCaption_, ThresholdTipText());
     thresholdValue_ = CreateChild(instance, "STATIC", std::to_string(settings.threshold).c_str(),
-                                  kLabelStyle | thresholdState, 224, 6, 30, 20, IDC_THRESHOLD_VALUE);
+                                  kLabelStyle | thresholdState, kThresholdValuePlace, IDC_THRESHOLD_VALUE);
     AddTool(ThresholdValueTool, thresholdValue_, ThresholdTipText());
     // The drop hint is never changed: the window owns it, and nothing keeps its handle.
-    CreateChild(instance, "STATIC", kDropHint, kLabelStyle | SS_NOPREFIX, 80, 110, 120, 20, 0);
+    CreateChild(instance, "STATIC", kDropHint, kLabelStyle | SS_NOPREFIX, kDropHintPlace, 0);
 }
 
 int MainWindowView::SelectedFormat() const {

@@ -9,6 +9,7 @@
 
 #include "converter_settings.h"
 #include "main_view.h"
+#include "main_window_layout.h"
 
 class MainWindowView final : public MainView {
 public:
@@ -41,8 +42,8 @@ public:
 private:
     enum Tool { MainWindowTool, FormatTool, SliderTool, ThresholdCaptionTool, ThresholdValueTool, ToolCount };
 
-    HWND CreateChild(HINSTANCE instance, const char* className, const char* text, DWORD style, int x, int y,
-                     int width, int height, int id);
+    HWND CreateChild(HINSTANCE instance, const char* className, const char* text, DWORD style,
+                     const ControlPlace& place, int id);
     void AddTool(Tool tool, HWND window, const char* text);
 
     void ShowBox(const char* text, const char* caption, UINT type);

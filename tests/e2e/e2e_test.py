@@ -36,6 +36,8 @@ from checks import Checks  # noqa: E402
 from observer_client import Observer  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
+# Where a failed run leaves its inputs and outputs, in the folder of its screenshots and logs.
+KEPT_FOLDER = 'kept'
 SCREENSHOTS = ('idle.png', 'batch.png', 'summary.png', 'about.png')
 
 # The program's texts, as its user reads them; the windows hand them over in code page 932.
@@ -209,10 +211,14 @@ class Run:
     def __init__(self, build, out, checks):
         self.build, self.out, self.checks = build, out, checks
         self.d = display.Display()
-        self.work = tempfile.mkdtemp(prefix='rastrel-e2e-')
-        self.files = Fixtures(self.work)
         self.app = None
         self.observer = None
+        self.work = tempfile.mkdtemp(prefix='rastrel-e2e-')
+        try:
+            self.files = Fixtures(self.work)
+        except BaseException:
+            self.close(keep=True)
+            raise
 
     # --- helpers ----------------------------------------------------------------------------
 
@@ -589,7 +595,11 @@ class Run:
                 self.app.kill()
             self.app_log.close()
         if keep:
-            self.checks.note('inputs and outputs kept in %s' % self.work)
+            # Into the build folder, where a failed run's leavings belong; the run itself worked
+            # in the temporary folder, whose short path its warnings and screenshots show.
+            kept = os.path.join(self.out, KEPT_FOLDER)
+            shutil.move(self.work, kept)
+            self.checks.note('inputs and outputs kept in %s' % kept)
         else:
             shutil.rmtree(self.work, ignore_errors=True)
 
@@ -604,6 +614,7 @@ def main():
     for old in os.listdir(args.out):           # no screenshot of an earlier run passes for this one's
         if old.endswith('.png'):
             os.remove(os.path.join(args.out, old))
+    shutil.rmtree(os.path.join(args.out, KEPT_FOLDER), ignore_errors=True)  # nor what it kept
     checks = Checks()
     started = time.monotonic()
     failures = pnm_expected.self_check()

@@ -124,7 +124,7 @@ TEST(FaultBatch, AThousandMixedFilesThroughTheController) {
         ASSERT_TRUE(locked.Ok());
         const AsOrdinaryUser user;
         FrontEndController controller(view, RemoveVanishingThenConvert);
-        controller.OnFormatSelected(BinaryPgm - 1);
+        controller.OnFormatChosen(BinaryPgm);
         FakeDrop drop(journal, WholePaths(batch.paths));
         controller.OnFilesDropped(drop);
     }

@@ -73,7 +73,7 @@ TEST(FaultInput, FilesThatChangeBeforeTheirConversionFailAloneAndWriteNothing) {
             if (change != changeBeforeConversion.end()) change->second();
             return ConvertFile(path, format, threshold);
         });
-        controller.OnFormatSelected(BinaryPgm - 1);
+        controller.OnFormatChosen(BinaryPgm);
         FakeDrop drop(journal, WholePaths(dropped));
         controller.OnFilesDropped(drop);
         EXPECT_EQ(drop.releases, 1);

@@ -23,7 +23,7 @@ TEST(FaultLockedInput, AFileHeldByAnotherProcessFailsUntilItIsLetGo) {
     Journal journal;
     RecordingView view(journal);
     FrontEndController controller(view);
-    controller.OnFormatSelected(BinaryPgm - 1);
+    controller.OnFormatChosen(BinaryPgm);
     {
         const UnreadableFiles held({locked});
         ASSERT_TRUE(held.Ok());

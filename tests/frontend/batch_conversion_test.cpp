@@ -36,7 +36,7 @@ TEST(BatchConversion, ConvertsEachDroppedBitmapBesideItAndWarnsOfTheRest) {
     Journal journal;
     RecordingView view(journal);
     FrontEndController controller(view);
-    controller.OnFormatSelected(3);  // P4
+    controller.OnFormatChosen(BinaryPbm);
     controller.OnThresholdScroll(ThumbPosition, 100);
     FakeDrop drop(journal, WholePaths({first, second, third}));
     controller.OnFilesDropped(drop);
@@ -68,7 +68,7 @@ TEST(BatchConversion, OneOutputPerDropByIdentityAndOldOutputsReplaced) {
     Journal journal;
     RecordingView view(journal);
     FrontEndController controller(view);
-    controller.OnFormatSelected(3);  // P4
+    controller.OnFormatChosen(BinaryPbm);
     controller.OnThresholdScroll(ThumbPosition, 100);
     FakeDrop drop(journal, WholePaths({x, y, z, folder.File("z.pbm")}));
     controller.OnFilesDropped(drop);

@@ -117,26 +117,30 @@ const ScrollCase kScrollCases[] = {
     {0, 65535, 0, 0},
 };
 
+// A scroll request shows its value on the slider and the label, each set once (also for
+// EndScroll), and reaches nothing of the format, the status or the boxes.
 TEST_F(ControllerTest, ScrollRequestSetsThresholdSliderAndLabel) {
     for (const auto& c : kScrollCases) {
         SCOPED_TRACE(testing::Message() << "from " << c.start << " code " << c.code << " thumb " << c.thumb);
         ThresholdAt(c.start);
         controller.OnThresholdScroll(c.code, c.thumb);
         EXPECT_EQ(controller.Settings().threshold, c.want);
-        const Journal expected = {"slider " + std::to_string(c.want),
-                                  "threshold-text " + std::to_string(c.want)};
-        EXPECT_EQ(journal, expected);
+        EXPECT_EQ(view.sliderPosition, c.want);
+        EXPECT_EQ(view.thresholdText, std::to_string(c.want));
+        EXPECT_EQ(Entries("slider ").size(), 1u);
+        EXPECT_EQ(Entries("threshold-text ").size(), 1u);
+        for (const char* untouched : {"status ", "format-", "threshold-controls ", "warning ", "message "})
+            EXPECT_TRUE(Entries(untouched).empty()) << untouched;
     }
 }
 
 TEST_F(ControllerTest, ScrollLeavesTheFormatAlone) {
-    controller.OnFormatSelected(3);
+    controller.OnFormatChosen(BinaryPbm);
     controller.OnThresholdScroll(PageLeft, 0);
     EXPECT_EQ(controller.Settings().format, BinaryPbm);
 }
 
 struct SelectionCase {
-    int listIndex;
     PnmFormat format;
     const char* label;
     bool thresholdEnabled;
@@ -144,49 +148,43 @@ struct SelectionCase {
 
 // clang-format off
 const SelectionCase kSelectionCases[] = {
-    {0, AsciiPbm, "アスキーPBM(白黒２色)", true},
-    {1, AsciiPgm, "アスキーPGM(グレイスケール)", false},
-    {2, AsciiPpm, "アスキーPPM(フルカラー)", false},
-    {3, BinaryPbm, "バイナリPBM(白黒２色)", true},
-    {4, BinaryPgm, "バイナリPGM(グレイスケール)", false},
-    {5, BinaryPpm, "バイナリPPM(フルカラー)", false},
+    {AsciiPbm, "アスキーPBM(白黒２色)", true},
+    {AsciiPgm, "アスキーPGM(グレイスケール)", false},
+    {AsciiPpm, "アスキーPPM(フルカラー)", false},
+    {BinaryPbm, "バイナリPBM(白黒２色)", true},
+    {BinaryPgm, "バイナリPGM(グレイスケール)", false},
+    {BinaryPpm, "バイナリPPM(フルカラー)", false},
 };
 // clang-format on
 
-// Both ways in: the list index the selector reports (OnFormatSelected) and the format code the
-// window reads from the selected item (OnFormatChosen).
-TEST_F(ControllerTest, FormatSelectionFromEachListIndexOrCode) {
+// The format code the window reads from the selected item (OnFormatChosen): the threshold
+// controls, the status and the format's tip follow it, each set once, also when it already
+// showed that; the threshold, the slider and the format controls are left alone.
+TEST_F(ControllerTest, FormatSelectionOfEachCode) {
     ThresholdAt(200);
-    for (bool byCode : {false, true}) {
-        const auto pick = [&](const SelectionCase& c) {
-            if (byCode)
-                controller.OnFormatChosen(c.format);
-            else
-                controller.OnFormatSelected(c.listIndex);
-        };
-        // From both a PBM and a non-PBM variant, so each enabling is a change somewhere.
-        for (const SelectionCase& from : {kSelectionCases[0], kSelectionCases[1]}) {
-            for (const auto& c : kSelectionCases) {
-                SCOPED_TRACE(testing::Message()
-                             << (byCode ? "code " : "index ") << c.listIndex << " after " << from.listIndex);
-                pick(from);
-                journal.clear();
-                pick(c);
-                EXPECT_EQ(controller.Settings().format, c.format);
-                EXPECT_EQ(controller.Settings().threshold, 200);
-                // Each of the three set once, also when it already showed that: nothing else.
-                EXPECT_EQ(view.thresholdEnabled, c.thresholdEnabled);
-                EXPECT_EQ(view.statusText, std::string(c.label) + "に変換します");
-                EXPECT_EQ(view.formatTip, c.label);
-                EXPECT_EQ(Entries("threshold-controls ").size(), 1u);
-                EXPECT_EQ(Entries("status ").size(), 1u);
-                EXPECT_EQ(Entries("format-tip ").size(), 1u);
-                EXPECT_EQ(journal.size(), 3u);
-            }
+    // From both a PBM and a non-PBM variant, so each enabling is a change somewhere.
+    for (const SelectionCase& from : {kSelectionCases[0], kSelectionCases[1]}) {
+        for (const auto& c : kSelectionCases) {
+            SCOPED_TRACE(testing::Message() << "code " << c.format << " after " << from.format);
+            controller.OnFormatChosen(from.format);
+            journal.clear();
+            controller.OnFormatChosen(c.format);
+            EXPECT_EQ(controller.Settings().format, c.format);
+            EXPECT_EQ(controller.Settings().threshold, 200);
+            EXPECT_EQ(view.thresholdEnabled, c.thresholdEnabled);
+            EXPECT_EQ(view.statusText, std::string(c.label) + "に変換します");
+            EXPECT_EQ(view.formatTip, c.label);
+            EXPECT_EQ(Entries("threshold-controls ").size(), 1u);
+            EXPECT_EQ(Entries("status ").size(), 1u);
+            EXPECT_EQ(Entries("format-tip ").size(), 1u);
+            for (const char* untouched :
+                 {"slider ", "threshold-text ", "format-controls ", "warning ", "message "})
+                EXPECT_TRUE(Entries(untouched).empty()) << untouched;
         }
     }
 }
 
+// 0 is what the window reads when nothing is selected.
 TEST_F(ControllerTest, CodeOfNoVariantChangesNothing) {
     controller.OnFormatChosen(BinaryPbm);
     journal.clear();
@@ -198,19 +196,8 @@ TEST_F(ControllerTest, CodeOfNoVariantChangesNothing) {
     }
 }
 
-TEST_F(ControllerTest, SelectionOutsideTheListChangesNothing) {
-    controller.OnFormatSelected(3);
-    journal.clear();
-    for (int listIndex : {-1, 6}) {
-        SCOPED_TRACE(listIndex);
-        controller.OnFormatSelected(listIndex);
-        EXPECT_EQ(controller.Settings().format, BinaryPbm);
-        EXPECT_TRUE(journal.empty());
-    }
-}
-
 TEST_F(ControllerTest, BatchOfThreeWhoseSecondFails) {
-    controller.OnFormatSelected(3);
+    controller.OnFormatChosen(BinaryPbm);
     ThresholdAt(100);
     // 表 ends in the byte 0x5C in code page 932: the path must pass through untouched.
     const std::string first = "C:\\写真\\表.bmp", second = "C:\\写真\\壊れた.bmp", third = "D:\\c.bmp";
@@ -310,8 +297,8 @@ TEST_F(ControllerTest, BatchWhereAllFailStillSummarises) {
 TEST_F(ControllerTest, StateAfterBatchForEachFormat) {
     ThresholdAt(60);
     for (const auto& c : kSelectionCases) {
-        SCOPED_TRACE(c.listIndex);
-        controller.OnFormatSelected(c.listIndex);
+        SCOPED_TRACE(c.format);
+        controller.OnFormatChosen(c.format);
         journal.clear();
         Drop(WholePaths({"C:\\in.bmp"}));
         EXPECT_TRUE(ContainsInOrder(journal, {"convert C:\\in.bmp " + std::to_string(c.format) + " 60"}));
@@ -359,24 +346,22 @@ TEST_F(ControllerTest, CutPathIsNotConvertedAndFails) {
 // as converted with its output gone.
 TEST_F(ControllerTest, AFileWhoseOutputAnEarlierFileWritesIsNotConverted) {
     Drop(WholePaths({"a.bmp", "a.dib", "./sub/../a.bmp", "b.bmp"}));
-    const Journal expected = {
-        "format-controls off",
-        "threshold-controls off",
-        "status 4個中1個目を変換中",
-        "convert a.bmp 2 128",
-        "status 4個中2個目を変換中",
-        "warning a.dib\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
-        "status 4個中3個目を変換中",
-        "warning ./sub/../a.bmp\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
-        "status 4個中4個目を変換中",
-        "convert b.bmp 2 128",
-        "message 4個中2個のファイルを変換しました。 | 変換完了",
-        "release",
-        "status アスキーPGM(グレイスケール)に変換します",
-        "format-controls on",
-        "threshold-controls off",
-    };
-    EXPECT_EQ(journal, expected);
+    // Only the first of a.bmp's names and b.bmp are converted; each other name warns in its
+    // turn, and the summary counts them as not converted.
+    EXPECT_EQ(Entries("convert "), (Journal{"convert a.bmp 2 128", "convert b.bmp 2 128"}));
+    EXPECT_TRUE(ContainsInOrder(
+        journal, {
+                     "convert a.bmp 2 128",
+                     "status 4個中2個目を変換中",
+                     "warning a.dib\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
+                     "status 4個中3個目を変換中",
+                     "warning ./sub/../a.bmp\r\nはBMPファイルでないか異常な形式です。 | 変換失敗",
+                     "status 4個中4個目を変換中",
+                     "convert b.bmp 2 128",
+                     "message 4個中2個のファイルを変換しました。 | 変換完了",
+                 }));
+    EXPECT_EQ(view.warnings.size(), 2u);
+    ExpectIdle("アスキーPGM(グレイスケール)", false);
 }
 
 TEST_F(ControllerTest, NamesInOtherCaseShareAnOutputAsTheSystemSays) {

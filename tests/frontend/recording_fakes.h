@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter_settings.h"
 #include "dropped_files.h"
 #include "main_view.h"
 
@@ -71,8 +72,8 @@ public:
 
     // What the window shows; the start values are those the window is created with.
     std::string statusText;
-    std::string thresholdText = "128";
-    int sliderPosition = 128;
+    std::string thresholdText = std::to_string(ConverterSettings{}.threshold);
+    int sliderPosition = ConverterSettings{}.threshold;
     bool formatEnabled = true;
     bool thresholdEnabled = false;
     std::string formatTip;

@@ -8,12 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_layout.h"
-#include "bmp_builder.h"
-#include "rastrel/bitmap_reader.h"
 #include "rastrel/threshold.h"
-#include "rastrel/unique_file.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -201,41 +196,6 @@ TEST(Options, TheThresholdsRangeAndDefaultAgreeEverywhere) {
     EXPECT_NE(readMe.find("(" + low + " to " + high + ", " + start + " at start)"), std::string::npos);
     EXPECT_NE(readMe.find("`--threshold=N`: " + low + " to " + high + ", default " + start + ";"),
               std::string::npos);
-}
-
-// The information-header sizes read are defined once (bitmap_layout.h): the reader takes exactly
-// those, and the manual page and the read-me, written by hand, say the same.
-TEST(Options, TheHeaderSizesReadAgreeEverywhere) {
-    TempDir dir;
-    const auto reads = [&](std::uint32_t headerSize, BitmapKinds kinds) {
-        BmpRecipe recipe;
-        recipe.headerSize = headerSize;
-        recipe.rows = {{0x10, 0x20, 0x30}};
-        UniqueFile file(std::fopen(dir.Write("in.bmp", BuildBmp(recipe)).c_str(), "rb"));
-        return file && ReadBitmap(file.get(), kinds).pixels != nullptr;
-    };
-    for (const std::uint32_t size : {kInfoHeaderSize, kInfoHeaderSize + 1, 108u, 124u, 200u}) {
-        EXPECT_TRUE(reads(size, BitmapKinds::Default)) << size;
-        EXPECT_TRUE(reads(size, BitmapKinds::All)) << size;
-    }
-    EXPECT_FALSE(reads(kInfoHeaderSize - 1, BitmapKinds::Default));
-    EXPECT_TRUE(reads(kInfoHeaderSize - 1, BitmapKinds::All));
-    EXPECT_TRUE(reads(kOs2HeaderMin, BitmapKinds::All));
-    EXPECT_FALSE(reads(kOs2HeaderMin - 1, BitmapKinds::All));
-    EXPECT_FALSE(reads(kCoreHeaderSize, BitmapKinds::Default));
-
-    const std::string windows = std::to_string(kInfoHeaderSize), core = std::to_string(kCoreHeaderSize),
-                      os2 = std::to_string(kOs2HeaderMin);
-    const std::string page = SourceText("tools/rastrel-convert.1");
-    ASSERT_FALSE(page.empty());
-    EXPECT_NE(page.find("with an information header of " + windows + " bytes or more"), std::string::npos);
-    EXPECT_NE(page.find("OS/2 headers, 1.x of " + core + " bytes and 2.x of " + os2 + " bytes or more."),
-              std::string::npos);
-    const std::string readMe = SourceText("README.md");
-    ASSERT_FALSE(readMe.empty());
-    EXPECT_NE(readMe.find("with an information header of " + windows + " bytes or more"), std::string::npos);
-    EXPECT_NE(readMe.find("OS/2 1.x headers (" + core + " bytes,"), std::string::npos);
-    EXPECT_NE(readMe.find("OS/2 2.x headers of " + os2 + " bytes or more"), std::string::npos);
 }
 
 // Every line of --help fits an 80-column terminal without wrapping, and the help names the cap

@@ -283,19 +283,26 @@ TEST_F(DropTest, CloseDuringABatchFinishesTheFileInProgressAndStartsNoOther) {
 }
 
 // Closed while the warning for the first of two files is open: the box goes without an answer,
-// the second file never starts and no summary opens.
+// the second file never starts and no summary opens. A box the close leaves open is pressed
+// after a few seconds, so the test fails then instead of waiting for ctest's timeout.
 TEST_F(DropTest, CloseUnderAWarningEndsTheBoxAndTheBatch) {
     WriteBytes(In("bad.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'});
     WriteBytes(In("good.bmp"), Fixture("g/pal8.bmp"));
     std::vector<std::string> boxes;
+    std::atomic<bool> leftOpen{false};
     BoxAnswerer answerer(GetCurrentThreadId(), [&](HWND box) {
         boxes.push_back(ReadMessageBox(box).caption);
         PostMessageA(window, WM_CLOSE, 0, 0);  // and the box is left to the program
+        for (int waited = 0; IsWindowVisible(box) && waited < 5000; waited += 10)
+            Sleep(10);
+        leftOpen = IsWindowVisible(box) != FALSE;
+        if (leftOpen) BoxAnswerer::PressOk(box);
     });
     SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({In("bad.bmp"), In("good.bmp")})),
                  0);
 
     EXPECT_EQ(boxes, std::vector<std::string>{"変換失敗"});
+    EXPECT_FALSE(leftOpen) << "the close left the warning open for 5 s";
     EXPECT_FALSE(Exists(In("good.pgm")));
     EXPECT_FALSE(IsWindow(window));
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "main_window_layout.h"
+#include "rastrel/threshold.h"
 #include "win32_test_support.h"
 
 namespace {
@@ -32,8 +34,8 @@ TEST_F(MainWindowTest, FrameIsSmallFixedAndTopmost) {
     EXPECT_EQ(WindowText(window), "Rastrel コンバータ");
     RECT outer;
     GetWindowRect(window, &outer);
-    EXPECT_EQ(outer.right - outer.left, 270);
-    EXPECT_EQ(outer.bottom - outer.top, 270);
+    EXPECT_EQ(outer.right - outer.left, kMainWindowWidth);
+    EXPECT_EQ(outer.bottom - outer.top, kMainWindowHeight);
     const DWORD style = GetWindowLongA(window, GWL_STYLE);
     const DWORD wanted = WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
     EXPECT_EQ(style & wanted, wanted);
@@ -47,23 +49,25 @@ TEST_F(MainWindowTest, FrameIsSmallFixedAndTopmost) {
 TEST_F(MainWindowTest, ChildrenInOrderOfCreation) {
     struct Child {
         const char* className;
-        const char* text;
+        std::string text;
         DWORD style;
-        int x, y, width, height;  // height -1: the control chooses its own
+        const ControlPlace* place;  // nullptr: the control places itself
+        bool ownHeight;             // the control chooses its own height
         int id;
         bool enabled;
     };
-    // The combo box's 100 pixels include its drop-down list: closed, it is as high as it likes.
+    // The combo box's height includes its drop-down list: closed, it is as high as it likes.
     const Child expected[] = {
-        {"msctls_statusbar32", "アスキーPGM(グレイスケール)に変換します", 0x50000103, -1, -1, -1, -1,
+        {"msctls_statusbar32", "アスキーPGM(グレイスケール)に変換します", 0x50000103, nullptr, true,
          IDC_STATUS, true},
         // WS_VSCROLL (0x00200000) goes to the combo box's list.
-        {"ComboBox", "P2", 0x50000103, 100, 3, 42, -1, IDC_FORMAT, true},
-        {"ScrollBar", "", 0x58000000, 3, 32, 256, 12, IDC_THRESHOLD, false},
-        {"Static", "フォーマット", 0x50000100, 3, 6, 96, 20, 0, true},
-        {"Static", "白黒閾値：", 0x58000100, 144, 6, 80, 20, 0, false},
-        {"Static", "128", 0x58000100, 224, 6, 30, 20, IDC_THRESHOLD_VALUE, false},
-        {"Static", "D&D BMP Here!", 0x50000180, 80, 110, 120, 20, 0, true},
+        {"ComboBox", "P2", 0x50000103, &kFormatSelectorPlace, true, IDC_FORMAT, true},
+        {"ScrollBar", "", 0x58000000, &kSliderPlace, false, IDC_THRESHOLD, false},
+        {"Static", "フォーマット", 0x50000100, &kFormatCaptionPlace, false, 0, true},
+        {"Static", "白黒閾値：", 0x58000100, &kThresholdCaptionPlace, false, 0, false},
+        {"Static", std::to_string(kDefaultThreshold), 0x58000100, &kThresholdValuePlace, false,
+         IDC_THRESHOLD_VALUE, false},
+        {"Static", "D&D BMP Here!", 0x50000180, &kDropHintPlace, false, 0, true},
     };
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -73,22 +77,22 @@ TEST_F(MainWindowTest, ChildrenInOrderOfCreation) {
     for (size_t i = 0; i < children.size(); ++i) {
         const Child& want = expected[i];
         HWND child = children[i];
-        SCOPED_TRACE(want.text);
+        SCOPED_TRACE(want.text.c_str());
         EXPECT_TRUE(SameClass(child, want.className)) << ClassName(child);
         EXPECT_EQ(WindowText(child), want.text);
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)), want.style);
         EXPECT_EQ(GetWindowLongA(child, GWL_EXSTYLE) & ~WS_EX_NOPARENTNOTIFY, 0);
         EXPECT_EQ(GetDlgCtrlID(child), want.id);
         EXPECT_EQ(IsWindowEnabled(child) != FALSE, want.enabled);
-        if (want.x < 0) continue;
+        if (want.place == nullptr) continue;
         RECT r;
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(r.left, want.x);
-        EXPECT_EQ(r.top, want.y);
-        EXPECT_EQ(r.right - r.left, want.width);
-        if (want.height >= 0) {
-            EXPECT_EQ(r.bottom - r.top, want.height);
+        EXPECT_EQ(r.left, want.place->x);
+        EXPECT_EQ(r.top, want.place->y);
+        EXPECT_EQ(r.right - r.left, want.place->width);
+        if (!want.ownHeight) {
+            EXPECT_EQ(r.bottom - r.top, want.place->height);
         }
     }
 }
@@ -118,7 +122,7 @@ TEST_F(MainWindowTest, FormatSelectorListsTheSixFormats) {
         EXPECT_EQ(SendMessageA(format, CB_GETITEMDATA, i, 0), i + 1) << items[i];
     }
     EXPECT_EQ(SendMessageA(format, CB_GETCURSEL, 0, 0), 1);
-    // The 100 pixels of its height reach to the bottom of the open list, which scrolls.
+    // Its height reaches to the bottom of the open list, which scrolls.
     COMBOBOXINFO parts{};
     parts.cbSize = sizeof parts;
     ASSERT_TRUE(GetComboBoxInfo(format, &parts));
@@ -127,7 +131,7 @@ TEST_F(MainWindowTest, FormatSelectorListsTheSixFormats) {
     GetWindowRect(format, &closed);
     GetWindowRect(parts.hwndList, &list);
     SendMessageA(format, CB_SHOWDROPDOWN, FALSE, 0);
-    EXPECT_EQ(list.bottom - closed.top, 100);
+    EXPECT_EQ(list.bottom - closed.top, kFormatSelectorPlace.height);
     EXPECT_TRUE(GetWindowLongA(parts.hwndList, GWL_STYLE) & WS_VSCROLL);
 }
 
@@ -139,7 +143,7 @@ TEST_F(MainWindowTest, SliderHoldsTheThresholdRange) {
     EXPECT_EQ(info.nMin, 0);
     EXPECT_EQ(info.nMax, 255);
     EXPECT_EQ(info.nPage, 10u);
-    EXPECT_EQ(info.nPos, 128);
+    EXPECT_EQ(info.nPos, kDefaultThreshold);
 }
 
 // The tools of the one tooltip control, in the order of registration.
@@ -237,7 +241,7 @@ TEST_F(MainWindowTest, ChoosingAFormatReachesTheControls) {
         EXPECT_EQ(IsWindowEnabled(value) != FALSE, c.threshold);
         EXPECT_EQ(IsWindowEnabled(Label("白黒閾値：")) != FALSE, c.threshold);
         EXPECT_TRUE(IsWindowEnabled(format));
-        EXPECT_EQ(WindowText(value), "128");
+        EXPECT_EQ(WindowText(value), std::to_string(kDefaultThreshold));
     }
 }
 

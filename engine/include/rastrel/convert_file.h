@@ -8,7 +8,7 @@
 
 // Converts the bitmap at path (NUL-terminated bytes, as the system names files) into the PNM
 // variant format (1 to 6; any other value means 2) beside it, the two PBM variants applying
-// threshold (0 to 255; any other value means 128). Returns 1 when the output file was written
+// threshold (0 to 255, any other: kDefaultThreshold). Returns 1 when the output file was written
 // completely and put in place, 0 otherwise; on 0 the output's name holds what it held before
 // (nothing, or the old file), and no unfinished file is left behind. Never changes the path it
 // is given and never writes to the input file, nor through a link at the output's name.
