@@ -755,10 +755,11 @@ TEST(RastrelConvert, AnOutputThatCannotBeWrittenIsNamed) {
     const int unwritableError = geteuid() == 0 ? EPERM : EACCES;  // immutable as root, see Unwritable
     struct OutputCase {
         const char* what;
+        std::string input;
         std::string output;  // where the fault is put, relative to the folder
         std::function<std::unique_ptr<Unwritable>(const TempDir&, const std::string&)> arrange;
         std::vector<std::string> arguments;
-        std::string error;
+        std::string error;  // the line, after "rastrel-convert: "
     };
     const auto fifo = [](const TempDir& folder, const std::string& name) {
         EXPECT_EQ(mkfifo(folder.File(name).c_str(), 0600), 0);
@@ -776,26 +777,35 @@ TEST(RastrelConvert, AnOutputThatCannotBeWrittenIsNamed) {
     };
     const OutputCase cases[] = {
         {"a read-only file",
+         "a.bmp",
          "a.pgm",
          readOnly,
          {"a.bmp"},
-         "cannot create the output a.pgm: " + SystemText(unwritableError)},
-        {"a FIFO", "a.pgm", fifo, {"a.bmp"}, "the output a.pgm is not a plain file"},
+         "a.bmp: cannot create the output a.pgm: " + SystemText(unwritableError)},
+        {"a FIFO", "a.bmp", "a.pgm", fifo, {"a.bmp"}, "a.bmp: the output a.pgm is not a plain file"},
         {"a FIFO in the folder of -o",
+         "a.bmp",
          "out/a.ppm",
          fifo,
          {"-f6", "-o", "out", "a.bmp"},
-         "the output out/a.ppm is not a plain file"},
+         "a.bmp: the output out/a.ppm is not a plain file"},
         {"a folder",
+         "a.bmp",
          "a.pbm",
          folderAt,
          {"-f", "P4", "a.bmp"},
-         "cannot create the output a.pbm: " + SystemText(EISDIR)},
+         "a.bmp: cannot create the output a.pbm: " + SystemText(EISDIR)},
+        {"a name that would clear the screen: escaped in both names",
+         "e\x1b[2J.bmp",
+         "e\x1b[2J.pgm",
+         fifo,
+         {"e\x1b[2J.bmp"},
+         "e\\x1b[2J.bmp: the output e\\x1b[2J.pgm is not a plain file"},
     };
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir folder;
-        folder.Write("a.bmp", ColourPicture());
+        folder.Write(c.input, ColourPicture());
         fs::create_directory(folder.File("out"));
         Result result;
         {
@@ -805,8 +815,8 @@ TEST(RastrelConvert, AnOutputThatCannotBeWrittenIsNamed) {
         ASSERT_TRUE(result.run.exited);
         EXPECT_EQ(result.run.status, 1);
         EXPECT_EQ(Lines(result.errors),
-                  (std::vector<std::string>{"rastrel-convert: a.bmp: " + c.error, Summary(0, 1)}));
-        EXPECT_EQ(ReadBytes(folder.File("a.bmp")), ColourPicture());
+                  (std::vector<std::string>{"rastrel-convert: " + c.error, Summary(0, 1)}));
+        EXPECT_EQ(ReadBytes(folder.File(c.input)), ColourPicture());
     }
 }
 
