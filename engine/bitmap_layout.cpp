@@ -132,6 +132,7 @@ bool IsRunLength(Compression compression) {
     return compression == Compression::Rle8 || compression == Compression::Rle4;
 }
 
+// A refusal that names the compression, with its detail.
 ConversionFailure RefusedCompression(ConversionFailure failure, Compression compression, std::int64_t detail,
                                      ConversionOutcome& outcome) {
     outcome.compression = compression;
@@ -429,9 +430,9 @@ ConversionFailure ValidateBitmap(ByteSource& source, BitmapLayout& layout, Conve
     if (failure == ConversionFailure::None) return failure;
     if (kinds == BitmapKinds::Default && headersRead && IsKindRefusal(failure) &&
         source.Position() == judged) {
-        // Whether all kinds read the file is told by judging it under their rules, from the
-        // headers on, as far as the default kinds read nothing more of it (their refusals of a
-        // kind are all in the headers' fields). A read that fails here leaves the answer no.
+        // Whether all kinds read the file is told by judging it under their rules from the
+        // headers on: the default kinds refuse a kind by the headers' fields alone, before
+        // reading any further. A read that fails here makes the answer no.
         BitmapLayout whole;
         ConversionOutcome scratch;
         outcome.allBitmapsReadsIt = JudgeAfterHeaders(source, header, BitmapKinds::All, whole, scratch,
