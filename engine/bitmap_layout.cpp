@@ -11,6 +11,7 @@ namespace {
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kMaskedHeaderSize = 52;  // the first header that holds the colour masks
 constexpr std::uint32_t kAlphaHeaderSize = 56;   // and the alpha mask
+constexpr std::uint32_t kOs2HeaderMax = 64;      // OS/2 2.x in full
 
 std::uint32_t Uint16At(const std::uint8_t* bytes, std::size_t offset) {
     return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8;
@@ -70,70 +71,155 @@ bool TakesHeaderSize(BitmapKinds kinds, std::uint32_t size) {
     return size == kCoreHeaderSize || size >= kOs2HeaderMin;
 }
 
-// Whether the kinds take the bit count. Under all kinds a JPEG or PNG inside is refused as such
-// whatever its bit count says.
-bool TakesBitCount(BitmapKinds kinds, const BitmapHeader& header) {
-    const unsigned bits = header.bitCount;
-    if (bits == 1 || bits == 4 || bits == 8 || bits == 24) return true;
-    if (kinds == BitmapKinds::Default) return false;
-    return header.compression == 4 || header.compression == 5 || bits == 16 || bits == 32;
+// Whether an information header of this size is OS/2's: 12 bytes (1.x), or 16 to 64 (2.x, whose
+// 64 bytes may be cut anywhere) but for the sizes of the Windows headers among them.
+bool IsOs2Header(std::uint32_t size) {
+    if (size == kCoreHeaderSize) return true;
+    return size >= kOs2HeaderMin && size <= kOs2HeaderMax && size != kInfoHeaderSize &&
+           size != kMaskedHeaderSize && size != kAlphaHeaderSize;
 }
 
-// How the kinds read the rows of the header's compression and bit count; false when they do not.
-bool CodingOf(BitmapKinds kinds, const BitmapHeader& header, PixelCoding& coding) {
-    const unsigned bits = header.bitCount;
-    const std::uint32_t compression = header.compression;
-    const bool masked = bits == 16 || bits == 32;
-    if (compression == 0) {
-        coding = masked ? PixelCoding::BitFields : bits == 24 ? PixelCoding::Bgr : PixelCoding::Indexed;
-        return true;
+// What the header's compression code means for its kind of header. OS/2 defines codes 0 to 4,
+// and gives 3 and 4 meanings of its own.
+Compression CompressionOf(const BitmapHeader& header) {
+    const bool os2 = IsOs2Header(header.headerSize);
+    switch (header.compression) {
+        case 0:
+            return Compression::None;
+        case 1:
+            return Compression::Rle8;
+        case 2:
+            return Compression::Rle4;
+        case 3:
+            return os2 ? Compression::Huffman1D : Compression::BitFields;
+        case 4:
+            return os2 ? Compression::Rle24 : Compression::Jpeg;
+        case 5:
+            return os2 ? Compression::Unknown : Compression::Png;
+        case 6:
+            return os2 ? Compression::Unknown : Compression::AlphaBitFields;
+        default:
+            return Compression::Unknown;
     }
-    if (kinds == BitmapKinds::Default) return false;
-    if (compression == 1 && bits == 8) {
-        coding = PixelCoding::Rle8;
-    } else if (compression == 2 && bits == 4) {
-        coding = PixelCoding::Rle4;
-    } else if ((compression == 3 || compression == 6) && masked) {
-        coding = PixelCoding::BitFields;
-    } else {
-        return false;
-    }
-    return true;
 }
 
-// Whether the kinds take top-down rows of the coding: only all kinds, and run-length data has
-// no top-down form.
-bool TakesTopDown(BitmapKinds kinds, PixelCoding coding) {
-    return kinds == BitmapKinds::All && coding != PixelCoding::Rle8 && coding != PixelCoding::Rle4;
+// Whether a compression can hold pixels of the bit count at all, in any kind of bitmap: each
+// coding is defined for its own bit counts, and uncompressed rows for those in use.
+bool FitsBitCount(Compression compression, unsigned bits) {
+    switch (compression) {
+        case Compression::None:
+            return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        case Compression::Rle8:
+            return bits == 8;
+        case Compression::Rle4:
+            return bits == 4;
+        case Compression::BitFields:
+        case Compression::AlphaBitFields:
+            return bits == 16 || bits == 32;
+        case Compression::Huffman1D:
+            return bits == 1;
+        case Compression::Rle24:
+            return bits == 24;
+        case Compression::Jpeg:
+        case Compression::Png:
+        case Compression::Unknown:
+            break;
+    }
+    return true;  // their bit count says nothing of them
+}
+
+bool IsRunLength(Compression compression) {
+    return compression == Compression::Rle8 || compression == Compression::Rle4;
+}
+
+// A refusal that names the compression, with its detail.
+ConversionFailure RefusedCompression(ConversionFailure failure, Compression compression, std::int64_t detail,
+                                     ConversionOutcome& outcome) {
+    outcome.compression = compression;
+    outcome.detail = detail;
+    return failure;
+}
+
+// Why no kind of bitmap reads the compression with the bit count and the row order, or None.
+ConversionFailure JudgeCoding(const BitmapHeader& header, Compression compression,
+                              ConversionOutcome& outcome) {
+    const unsigned bits = header.bitCount;
+    switch (compression) {
+        case Compression::Jpeg:
+        case Compression::Png:
+        case Compression::Unknown:
+            return RefusedCompression(ConversionFailure::Compressed, compression, header.compression,
+                                      outcome);
+        default:
+            break;
+    }
+    if (!FitsBitCount(compression, bits)) {
+        if (compression == Compression::None) {
+            outcome.detail = bits;
+            return ConversionFailure::UnsupportedBitCount;
+        }
+        return RefusedCompression(ConversionFailure::CompressionUnfit, compression, bits, outcome);
+    }
+    if (compression == Compression::Huffman1D) {
+        outcome.detail = header.compression;
+        return ConversionFailure::HuffmanCompression;
+    }
+    if (compression == Compression::Rle24) {
+        outcome.detail = header.compression;
+        return ConversionFailure::Rle24Compression;
+    }
+    // Run-length codes build the picture from its bottom row; they have no top-down form.
+    if (IsRunLength(compression) && header.height < 0)
+        return RefusedCompression(ConversionFailure::RunLengthTopDown, compression, 0, outcome);
+    return ConversionFailure::None;
+}
+
+// How the rows of a compression that fits its bit count are read.
+PixelCoding CodingOf(Compression compression, unsigned bits) {
+    switch (compression) {
+        case Compression::Rle8:
+            return PixelCoding::Rle8;
+        case Compression::Rle4:
+            return PixelCoding::Rle4;
+        case Compression::BitFields:
+        case Compression::AlphaBitFields:
+            return PixelCoding::BitFields;
+        default:
+            break;
+    }
+    if (bits == 16 || bits == 32) return PixelCoding::BitFields;
+    return bits == 24 ? PixelCoding::Bgr : PixelCoding::Indexed;
 }
 
 // The one judgement of the header's fields, in the order of their first refusal: why the kinds
-// do not read the bitmap it describes, or None with its coding.
+// do not read the bitmap it describes, or None with its coding. What no kind reads (a coding
+// that cannot be, or is not read at all) is told before what only the default kinds refuse.
 ConversionFailure JudgeHeader(BitmapKinds kinds, const BitmapHeader& header, ConversionOutcome& outcome,
                               PixelCoding& coding) {
     if (!TakesHeaderSize(kinds, header.headerSize)) {
         outcome.detail = header.headerSize;
         return ConversionFailure::UnsupportedHeader;
     }
-    if (kinds == BitmapKinds::All) {
-        // OS/2 2.x gives two codes other meanings: 3 in a 1-bit file, 4 in a 24-bit one.
-        if (header.compression == 3 && header.bitCount == 1) return ConversionFailure::HuffmanCompression;
-        if (header.compression == 4 && header.bitCount == 24) return ConversionFailure::Rle24Compression;
+    const Compression compression = CompressionOf(header);
+    if (const ConversionFailure failure = JudgeCoding(header, compression, outcome);
+        failure != ConversionFailure::None)
+        return failure;
+    if (kinds == BitmapKinds::Default) {
+        if (header.bitCount == 16 || header.bitCount == 32) {
+            outcome.detail = header.bitCount;
+            return ConversionFailure::UnsupportedBitCount;
+        }
+        if (compression != Compression::None)
+            return RefusedCompression(ConversionFailure::Compressed, compression, header.compression,
+                                      outcome);
     }
-    if (!TakesBitCount(kinds, header)) {
-        outcome.detail = header.bitCount;
-        return ConversionFailure::UnsupportedBitCount;
-    }
-    if (!CodingOf(kinds, header, coding)) {
-        outcome.detail = header.compression;
-        return ConversionFailure::Compressed;
-    }
+    coding = CodingOf(compression, header.bitCount);
     if (header.width < 1) {
         outcome.detail = header.width;
         return ConversionFailure::BadWidth;
     }
     if (header.height == 0) return ConversionFailure::ZeroHeight;
-    if (header.height < 0 && !TakesTopDown(kinds, coding)) return ConversionFailure::TopDown;
+    if (header.height < 0 && kinds == BitmapKinds::Default) return ConversionFailure::TopDown;
     const std::uint64_t rows = header.height < 0
                                    ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(header.height))
                                    : static_cast<std::uint64_t>(header.height);
@@ -230,9 +316,11 @@ bool ReadPalette(ByteSource& source, std::uint32_t entries, std::uint32_t entryB
     return true;
 }
 
-// The rest of the layout once the header is accepted with its coding: masks, palette, offset.
-ConversionFailure ReadRest(ByteSource& source, const BitmapHeader& header, PixelCoding coding,
-                           BitmapLayout& layout, ConversionOutcome& outcome) {
+// Once the header is accepted with its coding, the rest of the layout: reads the colour masks
+// and the palette, and places the rows at bfOffBits, which must lie beyond them.
+ConversionFailure ReadMasksPaletteAndRowStart(ByteSource& source, const BitmapHeader& header,
+                                              PixelCoding coding, BitmapLayout& layout,
+                                              ConversionOutcome& outcome) {
     std::uint32_t maskBytes = 0;
     if (coding == PixelCoding::BitFields) {
         std::uint32_t masks[4];
@@ -271,47 +359,93 @@ ConversionFailure ReadRest(ByteSource& source, const BitmapHeader& header, Pixel
     return ConversionFailure::None;
 }
 
+// The file header and the information header's fields. A header the kinds do not take is
+// refused as such, however long the file.
+ConversionFailure ReadHeaders(ByteSource& source, BitmapKinds kinds, BitmapHeader& header,
+                              ConversionOutcome& outcome) {
+    if (!ReadFileHeader(source, header)) return ConversionFailure::EndsInsideHeaders;
+    if (ReadInfoFields(source, header)) return ConversionFailure::None;
+    if (TakesHeaderSize(kinds, header.headerSize)) return ConversionFailure::EndsInsideHeaders;
+    outcome.detail = header.headerSize;
+    return ConversionFailure::UnsupportedHeader;
+}
+
+// Whether the file holds any of the layout's rows: told by fileBytes where it is known,
+// otherwise by reading source on to the first row (and leaving it there).
+ConversionFailure CheckRowsPresent(ByteSource& source, const BitmapLayout& layout,
+                                   const std::uint64_t* fileBytes) {
+    // A file that ends before its first row holds no picture at all.
+    if (fileBytes != nullptr)
+        return *fileBytes <= layout.pixelOffset ? ConversionFailure::NoPixelData : ConversionFailure::None;
+    if (!source.Skip(layout.pixelOffset - source.Position()) || source.Peek(1) == 0)
+        return ConversionFailure::NoPixelData;
+    return ConversionFailure::None;
+}
+
+// The whole judgement of the file under kinds once its headers are read: fields, masks,
+// palette and rows.
+ConversionFailure JudgeAfterHeaders(ByteSource& source, const BitmapHeader& header, BitmapKinds kinds,
+                                    BitmapLayout& layout, ConversionOutcome& outcome,
+                                    const std::uint64_t* fileBytes) {
+    PixelCoding coding = PixelCoding::Indexed;
+    ConversionFailure failure = JudgeHeader(kinds, header, outcome, coding);
+    if (failure == ConversionFailure::None)
+        failure = ReadMasksPaletteAndRowStart(source, header, coding, layout, outcome);
+    if (failure == ConversionFailure::None) failure = CheckRowsPresent(source, layout, fileBytes);
+    return failure;
+}
+
+// Whether the file begins with the signature of a bitmap, "BM"; source stays where it is.
+bool BeginsWithSignature(ByteSource& source) {
+    return source.Peek(2) == 2 && source.Data()[0] == 'B' && source.Data()[1] == 'M';
+}
+
 }  // namespace
 
 ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
                                    BitmapKinds kinds) {
     BitmapHeader header;
-    if (!ReadFileHeader(source, header)) return ConversionFailure::EndsInsideHeaders;
-    if (!ReadInfoFields(source, header)) {
-        // A header the kinds do not take is refused as such, however long the file.
-        if (TakesHeaderSize(kinds, header.headerSize)) return ConversionFailure::EndsInsideHeaders;
-        outcome.detail = header.headerSize;
-        return ConversionFailure::UnsupportedHeader;
-    }
+    if (const ConversionFailure failure = ReadHeaders(source, kinds, header, outcome);
+        failure != ConversionFailure::None)
+        return failure;
     PixelCoding coding = PixelCoding::Indexed;
     const ConversionFailure refusal = JudgeHeader(kinds, header, outcome, coding);
-    if (refusal == ConversionFailure::None) return ReadRest(source, header, coding, layout, outcome);
-    if (kinds == BitmapKinds::Default && IsKindRefusal(refusal)) {
-        // Whether all kinds would read the file, as far as its headers and palette tell.
-        ConversionOutcome scratch;
-        BitmapLayout whole;
-        outcome.allBitmapsReadsIt =
-            JudgeHeader(BitmapKinds::All, header, scratch, coding) == ConversionFailure::None &&
-            ReadRest(source, header, coding, whole, scratch) == ConversionFailure::None;
-    }
-    return refusal;
+    if (refusal != ConversionFailure::None) return refusal;
+    return ReadMasksPaletteAndRowStart(source, header, coding, layout, outcome);
 }
 
 ConversionFailure ValidateBitmap(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
                                  BitmapKinds kinds, const std::uint64_t* fileBytes) {
-    const ConversionFailure failure = ReadBitmapLayout(source, layout, outcome, kinds);
+    const bool signature = BeginsWithSignature(source);
+    BitmapHeader header;
+    ConversionFailure failure = ReadHeaders(source, kinds, header, outcome);
+    const bool headersRead = failure == ConversionFailure::None;
+    const std::uint64_t judged = source.Position();
+    if (headersRead) failure = JudgeAfterHeaders(source, header, kinds, layout, outcome, fileBytes);
     if (source.ReadFailed()) {
         outcome = ConversionOutcome();
         outcome.systemError = source.ReadError();
         return ConversionFailure::ReadError;
     }
-    if (failure != ConversionFailure::None) return failure;
-    // A file that ends before its first row holds no picture at all.
-    if (fileBytes != nullptr)
-        return *fileBytes <= layout.pixelOffset ? ConversionFailure::NoPixelData : ConversionFailure::None;
-    if (!source.Skip(layout.pixelOffset - source.Position()) || source.Peek(1) == 0)
-        return source.ReadFailed() ? ConversionFailure::ReadError : ConversionFailure::NoPixelData;
-    return ConversionFailure::None;
+    if (failure == ConversionFailure::None) return failure;
+    if (kinds == BitmapKinds::Default && headersRead && IsKindRefusal(failure) &&
+        source.Position() == judged) {
+        // Whether all kinds read the file is told by judging it under their rules from the
+        // headers on: the default kinds refuse a kind by the headers' fields alone, before
+        // reading any further. A read that fails here makes the answer no.
+        BitmapLayout whole;
+        ConversionOutcome scratch;
+        outcome.allBitmapsReadsIt = JudgeAfterHeaders(source, header, BitmapKinds::All, whole, scratch,
+                                                      fileBytes) == ConversionFailure::None &&
+                                    !source.ReadFailed();
+    }
+    // The signature is not asked of a file laid out as a bitmap; one that is neither is no
+    // bitmap at all, whatever its bytes happen to say as fields.
+    if (!signature && !outcome.allBitmapsReadsIt) {
+        outcome = ConversionOutcome();
+        return ConversionFailure::NotBmpFile;
+    }
+    return failure;
 }
 
 std::int32_t RowsSuppliedWhole(const BitmapLayout& layout, std::uint64_t fileBytes) {

@@ -58,7 +58,7 @@ struct BitmapLayout {
 // Reads the file header, the information header and the palette from source, which stands at
 // the file's first byte, and leaves it just after the palette. Returns None and fills layout for
 // a bitmap of the kinds accepted, otherwise the reason it is refused (with its detail in
-// outcome; in the default kinds, outcome says too whether all kinds would take the headers).
+// outcome).
 ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
                                    BitmapKinds kinds = BitmapKinds::Default);
 
@@ -66,7 +66,9 @@ ConversionFailure ReadBitmapLayout(ByteSource& source, BitmapLayout& layout, Con
 // as ReadBitmapLayout reads them (a read error first), then whether the file holds any of its
 // rows. That is told by fileBytes, the size from source's first byte on, where it is known (the
 // rows are then read at their offsets); otherwise source is read on to the first row and left
-// there. Returns the first bad field's reason, or None.
+// there. Returns the first bad field's reason, or None. A refusal of the default kinds says in
+// outcome whether all kinds read the file, judged by their rules; a file that does not begin
+// with "BM" and is read by neither is NotBmpFile.
 ConversionFailure ValidateBitmap(ByteSource& source, BitmapLayout& layout, ConversionOutcome& outcome,
                                  BitmapKinds kinds, const std::uint64_t* fileBytes);
 

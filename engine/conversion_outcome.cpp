@@ -17,21 +17,55 @@ std::string NotReadable(const std::string& what, const ConversionOutcome& outcom
     return NotReadable(what) + (outcome.allBitmapsReadsIt ? " (--all-bitmaps reads it)" : "");
 }
 
-std::string CompressionName(std::int64_t code) {
-    switch (code) {
-        case 1:
-            return "RLE8 compression";
-        case 2:
-            return "RLE4 compression";
-        case 3:
+// The coding by itself, as a reason pairs it with what does not fit it: "RLE8", "bit fields".
+std::string CodingName(const ConversionOutcome& outcome) {
+    switch (outcome.compression) {
+        case Compression::Rle8:
+            return "RLE8";
+        case Compression::Rle4:
+            return "RLE4";
+        case Compression::BitFields:
             return "bit fields";
-        case 4:
-            return "JPEG inside";
-        case 5:
-            return "PNG inside";
-        default:
-            return "compression " + std::to_string(code);
+        case Compression::AlphaBitFields:
+            return "alpha bit fields";
+        case Compression::Jpeg:
+            return "JPEG";
+        case Compression::Png:
+            return "PNG";
+        case Compression::Huffman1D:
+            return "Huffman 1D";
+        case Compression::Rle24:
+            return "RLE24";
+        case Compression::None:
+        case Compression::Unknown:
+            break;
     }
+    return "compression " + std::to_string(outcome.detail);
+}
+
+// The compression as the reason it is refused: "RLE8 compression", "JPEG inside".
+std::string CompressionName(const ConversionOutcome& outcome) {
+    switch (outcome.compression) {
+        case Compression::Rle8:
+        case Compression::Rle4:
+        case Compression::Huffman1D:
+        case Compression::Rle24:
+            return CodingName(outcome) + " compression";
+        case Compression::Jpeg:
+        case Compression::Png:
+            return CodingName(outcome) + " inside";
+        default:
+            return CodingName(outcome);
+    }
+}
+
+std::string BitsPerPixel(std::int64_t bits) {
+    return std::to_string(bits) + (bits == 1 ? " bit per pixel" : " bits per pixel");
+}
+
+// "the output", and its name where the outcome has one (not for standard output).
+std::string TheOutput(const ConversionOutcome& outcome) {
+    return outcome.outputFile.empty() ? "the output" : "the output " + outcome.outputFile;
 }
 
 }  // namespace
@@ -54,7 +88,7 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
         case ConversionFailure::UnsupportedBitCount:
             return NotReadable(detail + " bits per pixel", outcome);
         case ConversionFailure::Compressed:
-            return NotReadable(CompressionName(outcome.detail), outcome);
+            return NotReadable(CompressionName(outcome), outcome);
         case ConversionFailure::BadWidth:
             return NotReadable("a width of " + detail);
         case ConversionFailure::ZeroHeight:
@@ -71,18 +105,19 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
             return "read error: " + (outcome.systemError != 0 ? SystemText(outcome.systemError)
                                                               : "the file changed while it was read");
         case ConversionFailure::OutputIsInput:
-            return "the output would replace the input";
+            return TheOutput(outcome) + " would replace the input";
         case ConversionFailure::CannotCreateOutput:
-            return "cannot create the output: " + SystemText(outcome.systemError);
+            return "cannot create " + TheOutput(outcome) + ": " + SystemText(outcome.systemError);
         case ConversionFailure::WriteFailed:
-            return "writing the output failed" +
+            return "writing " + TheOutput(outcome) + " failed" +
                    (outcome.systemError != 0 ? ": " + SystemText(outcome.systemError) : std::string());
         case ConversionFailure::OutOfMemory:
             return "out of memory";
         case ConversionFailure::InputNotPlainFile:
             return "is not a plain file";
         case ConversionFailure::OutputNotPlainFile:
-            return "the output's name is not a plain file";
+            return outcome.outputFile.empty() ? "the output's name is not a plain file"
+                                              : TheOutput(outcome) + " is not a plain file";
         case ConversionFailure::EndsInsidePalette:
             return NotReadable("the file ends inside its palette");
         case ConversionFailure::BadColourMasks:
@@ -91,6 +126,12 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
             return NotReadable("Huffman 1D compression");
         case ConversionFailure::Rle24Compression:
             return NotReadable("RLE24 compression");
+        case ConversionFailure::CompressionUnfit:
+            return NotReadable(CodingName(outcome) + " with " + BitsPerPixel(outcome.detail));
+        case ConversionFailure::RunLengthTopDown:
+            return NotReadable(CodingName(outcome) + " with top-down rows");
+        case ConversionFailure::NotBmpFile:
+            return "not a BMP file";
         case ConversionFailure::NoFileMatches:
             return "no file matches";
         case ConversionFailure::NameNotInCodePage:
@@ -98,7 +139,7 @@ std::string DescribeFailure(const ConversionOutcome& outcome) {
         case ConversionFailure::OutputIsAnotherInput:
             return "the output would replace " + outcome.otherFile + ", another file of this run";
         case ConversionFailure::OutputWrittenTwice:
-            return "the output would be written twice: also the output of " + outcome.otherFile;
+            return TheOutput(outcome) + " would be written twice: also the output of " + outcome.otherFile;
     }
     return "unknown failure";
 }

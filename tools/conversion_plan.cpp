@@ -64,10 +64,11 @@ FileReport ReportOutcome(const std::string& file, const ConversionOutcome& outco
 }
 
 FileReport ConvertPlannedFile(const PlannedFile& file, const ConvertOptions& options) {
-    if (!file.refusal.Converted()) return ReportOutcome(file.input, file.refusal, options.quiet);
-    return ReportOutcome(
-        file.input,
-        ConvertFileTo(file.input.c_str(), file.output.c_str(), options.format, options.threshold,
-                      options.allBitmaps ? BitmapKinds::All : BitmapKinds::Default),
-        options.quiet);
+    ConversionOutcome outcome =
+        !file.refusal.Converted()
+            ? file.refusal
+            : ConvertFileTo(file.input.c_str(), file.output.c_str(), options.format, options.threshold,
+                            options.allBitmaps ? BitmapKinds::All : BitmapKinds::Default);
+    outcome.outputFile = file.output;  // a failure on the output's side names it
+    return ReportOutcome(file.input, outcome, options.quiet);
 }

@@ -135,7 +135,7 @@ inline std::vector<Refusal> Refusals() {
     };
     const std::vector<std::uint8_t> good = with([](BmpRecipe&) {});  // palette ends at 1078
     const std::vector<Refusal> refusals = {
-        {"an empty file", {}, ConversionFailure::EndsInsideHeaders},
+        {"an empty file", {}, ConversionFailure::NotBmpFile},
         {"28 bytes", cut(good, 28), ConversionFailure::EndsInsideHeaders},
         {"the file ends inside the information header", cut(good, 50), ConversionFailure::EndsInsideHeaders},
         {"the file ends inside the palette", cut(good, 600), ConversionFailure::EndsInsidePalette},
@@ -152,7 +152,8 @@ inline std::vector<Refusal> Refusals() {
         {"32 bits per pixel", with([](BmpRecipe& s) { s.bits = 32; }),
          ConversionFailure::UnsupportedBitCount},
         {"RLE8", with([](BmpRecipe& s) { s.compression = 1; }), ConversionFailure::Compressed},
-        {"bit fields", with([](BmpRecipe& s) { s.compression = 3; }), ConversionFailure::Compressed},
+        {"bit fields in an 8-bit file", with([](BmpRecipe& s) { s.compression = 3; }),
+         ConversionFailure::CompressionUnfit},
         {"width 0", with([](BmpRecipe& s) { s.width = 0; }), ConversionFailure::BadWidth},
         {"negative width", with([](BmpRecipe& s) { s.width = -2; }), ConversionFailure::BadWidth},
         {"height 0", with([](BmpRecipe& s) { s.height = 0; }), ConversionFailure::ZeroHeight},

@@ -139,8 +139,8 @@ TEST(ConversionPlan, ARefusedFileIsNeverConverted) {
     const FileReport report = ConvertPlannedFile(file, OptionsFor({}));
     EXPECT_FALSE(report.converted);
     EXPECT_EQ(report.lines,
-              std::vector<std::string>{"rastrel-convert: " + input +
-                                       ": the output would be written twice: also the output of scan1"});
+              std::vector<std::string>{"rastrel-convert: " + input + ": the output " + dir.File("scpgm") +
+                                       " would be written twice: also the output of scan1"});
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"scan2"});
 }
 

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,7 +133,8 @@ std::vector<CompanionCase> Cases() {
          {},
          {"locked/a.bmp"},
          1,
-         {"rastrel-convert: locked/a.bmp: cannot create the output: " + SystemText(unwritableError),
+         {"rastrel-convert: locked/a.bmp: cannot create the output locked/a.pgm: " +
+              SystemText(unwritableError),
           Summary(0, 1)},
          {},
          2,
@@ -180,7 +183,7 @@ std::vector<CompanionCase> Cases() {
          {},
          {"photo.pgm"},
          1,
-         {"rastrel-convert: photo.pgm: the output would replace the input", Summary(0, 1)}},
+         {"rastrel-convert: photo.pgm: the output photo.pgm would replace the input", Summary(0, 1)}},
         {"a file that ends early converts with a warning",
          {{"cut.bmp", EndsAfterOneOfThreeRows()}},
          {},
@@ -221,7 +224,7 @@ std::vector<CompanionCase> Cases() {
          {},
          {"scan1", "scan2"},
          1,
-         {"rastrel-convert: scan2: the output would be written twice: also the output of scan1",
+         {"rastrel-convert: scan2: the output scpgm would be written twice: also the output of scan1",
           Summary(1, 2)},
          {{"scpgm", "scan1"}}},
         {"one file named twice converts once, silently",
@@ -282,13 +285,13 @@ std::vector<CompanionCase> Cases() {
          {"x.bmp", "x.pgm"},
          1,
          {"rastrel-convert: x.bmp: the output would replace x.pgm, another file of this run",
-          "rastrel-convert: x.pgm: the output would replace the input", Summary(0, 2)}},
+          "rastrel-convert: x.pgm: the output x.pgm would replace the input", Summary(0, 2)}},
         {"-o giving two inputs of one name one output",
          {{"a.bmp", picture}, {"in/a.bmp", picture}},
          {"out"},
          {"-o", "out", "a.bmp", "in/a.bmp"},
          1,
-         {"rastrel-convert: in/a.bmp: the output would be written twice: also the output of a.bmp",
+         {"rastrel-convert: in/a.bmp: the output out/a.pgm would be written twice: also the output of a.bmp",
           Summary(1, 2)},
          {{"out/a.pgm", "a.bmp"}}},
         {"-f P5 -t 0",
@@ -744,6 +747,77 @@ TEST(RastrelConvert, StreamsOnlyThroughTheFilter) {
         Lines(Text(ReadBytes(files.errors))),
         (std::vector<std::string>{"rastrel-convert: -: the output would replace the input", Summary(0, 1)}));
     EXPECT_EQ(ReadBytes(bitmap), ColourPicture());
+}
+
+// A failure on the output's side names the output as the run gives it, beside the input and
+// under -o alike.
+TEST(RastrelConvert, AnOutputThatCannotBeWrittenIsNamed) {
+    const int unwritableError = geteuid() == 0 ? EPERM : EACCES;  // immutable as root, see Unwritable
+    struct OutputCase {
+        const char* what;
+        std::string input;
+        std::string output;  // where the fault is put, relative to the folder
+        std::function<std::unique_ptr<Unwritable>(const TempDir&, const std::string&)> arrange;
+        std::vector<std::string> arguments;
+        std::string error;  // the line, after "rastrel-convert: "
+    };
+    const auto fifo = [](const TempDir& folder, const std::string& name) {
+        EXPECT_EQ(mkfifo(folder.File(name).c_str(), 0600), 0);
+        return std::unique_ptr<Unwritable>();
+    };
+    const auto readOnly = [](const TempDir& folder, const std::string& name) {
+        folder.Write(name, Bytes("an earlier output"));
+        auto held = std::make_unique<Unwritable>(folder.File(name));
+        EXPECT_TRUE(held->Ok());
+        return held;
+    };
+    const auto folderAt = [](const TempDir& folder, const std::string& name) {
+        EXPECT_TRUE(fs::create_directory(folder.File(name)));
+        return std::unique_ptr<Unwritable>();
+    };
+    const OutputCase cases[] = {
+        {"a read-only file",
+         "a.bmp",
+         "a.pgm",
+         readOnly,
+         {"a.bmp"},
+         "a.bmp: cannot create the output a.pgm: " + SystemText(unwritableError)},
+        {"a FIFO", "a.bmp", "a.pgm", fifo, {"a.bmp"}, "a.bmp: the output a.pgm is not a plain file"},
+        {"a FIFO in the folder of -o",
+         "a.bmp",
+         "out/a.ppm",
+         fifo,
+         {"-f6", "-o", "out", "a.bmp"},
+         "a.bmp: the output out/a.ppm is not a plain file"},
+        {"a folder",
+         "a.bmp",
+         "a.pbm",
+         folderAt,
+         {"-f", "P4", "a.bmp"},
+         "a.bmp: cannot create the output a.pbm: " + SystemText(EISDIR)},
+        {"a name that would clear the screen: escaped in both names",
+         "e\x1b[2J.bmp",
+         "e\x1b[2J.pgm",
+         fifo,
+         {"e\x1b[2J.bmp"},
+         "e\\x1b[2J.bmp: the output e\\x1b[2J.pgm is not a plain file"},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        folder.Write(c.input, ColourPicture());
+        fs::create_directory(folder.File("out"));
+        Result result;
+        {
+            const std::unique_ptr<Unwritable> held = c.arrange(folder, c.output);
+            result = RunConvert(folder, c.arguments);
+        }
+        ASSERT_TRUE(result.run.exited);
+        EXPECT_EQ(result.run.status, 1);
+        EXPECT_EQ(Lines(result.errors),
+                  (std::vector<std::string>{"rastrel-convert: " + c.error, Summary(0, 1)}));
+        EXPECT_EQ(ReadBytes(folder.File(c.input)), ColourPicture());
+    }
 }
 
 }  // namespace

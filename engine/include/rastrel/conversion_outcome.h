@@ -13,7 +13,7 @@ enum class ConversionFailure {
     EndsInsideHeaders,    // the file ends before its headers, palette or pixel offset do
     UnsupportedHeader,    // detail: biSize, e.g. 12 for an OS/2 bitmap
     UnsupportedBitCount,  // detail: bits per pixel, e.g. 16 or 32
-    Compressed,           // detail: biCompression (1 RLE8, 2 RLE4, 3 bit fields, 4 JPEG, 5 PNG)
+    Compressed,           // compression names it; detail: biCompression
     BadWidth,             // detail: the width, 0 or negative
     ZeroHeight,           //
     TopDown,              // a negative height: rows stored top row first
@@ -31,6 +31,9 @@ enum class ConversionFailure {
     BadColourMasks,       // bit fields whose masks are empty, overlap, have gaps or exceed the pixel
     HuffmanCompression,   // the 1-bit Huffman coding of OS/2 bitmaps
     Rle24Compression,     // the 24-bit run-length coding of OS/2 bitmaps
+    CompressionUnfit,     // compression names it; detail: the bits per pixel it cannot have
+    RunLengthTopDown,     // compression names the RLE coding whose rows are stored top row first
+    NotBmpFile,           // no "BM" at its start, and not laid out as a bitmap either
     // Refusals of a run of several files, known before converting any.
     NoFileMatches,         // a pattern that matches no file
     NameNotInCodePage,     // the name holds a character the system code page cannot hold
@@ -42,6 +45,21 @@ enum class ConversionFailure {
 // code page", and the same words for the folder of -o.
 inline constexpr const char* kNotInSystemCodePage = "cannot be written in the system code page";
 
+// What biCompression means for the kind of header it is in: codes 3 and 4 are Huffman 1D and
+// RLE24 in an OS/2 2.x header, bit fields and JPEG in a Windows one.
+enum class Compression {
+    None,
+    Rle8,
+    Rle4,
+    BitFields,
+    AlphaBitFields,  // code 6: bit fields with an alpha mask
+    Jpeg,
+    Png,
+    Huffman1D,
+    Rle24,
+    Unknown,  // a code that kind of header does not define
+};
+
 struct ConversionOutcome {
     ConversionFailure failure = ConversionFailure::None;
     std::int64_t detail = 0;
@@ -52,14 +70,19 @@ struct ConversionOutcome {
     std::int32_t rowsSupplied = 0;
     // Of a failure in the default kinds: every kind of bitmap would have read the file.
     bool allBitmapsReadsIt = false;
+    // Of a refusal that names the file's compression: what it is.
+    Compression compression = Compression::None;
     // Of a refusal that names another file of the run: that file, as given.
     std::string otherFile{};
+    // The output's name, as the run gives it; empty for standard output. A failure on the
+    // output's side names it.
+    std::string outputFile{};
 
     bool Converted() const { return failure == ConversionFailure::None; }
     bool EndedEarly() const { return Converted() && rowsSupplied < height; }
 };
 
 // A short English phrase for a failure, with its detail and the system's text where there is
-// one: "not a bitmap Rastrel reads: 32 bits per pixel", "cannot create the output: Permission
-// denied". Empty for None.
+// one: "not a bitmap Rastrel reads: 32 bits per pixel", "cannot create the output photo.pgm:
+// Permission denied". Empty for None.
 std::string DescribeFailure(const ConversionOutcome& outcome);
