@@ -131,6 +131,25 @@ TEST(CompanionNames, EveryNameWindowsCanHoldIsConvertedUnderItsOwnName) {
     EXPECT_EQ(folder.WideNames().size(), 2 * std::size(cases) + 2);
 }
 
+// The unfinished output is made beside the old one under a name built from the UTF-8 name, and
+// takes its place in one step: the old output's hidden attribute kept, nothing left behind.
+TEST(CompanionNames, AnOldOutputOfANameOutsideTheCodePageIsReplaced) {
+    TempDir folder;
+    const std::wstring input = L"😀한.bmp", output = L"😀한.pgm";
+    WriteBytes(folder.WideFile(input), Bitmap(70));
+    WriteBytes(folder.WideFile(output), {'o', 'l', 'd'});
+    SetFileAttributesW(folder.WideFile(output).c_str(), FILE_ATTRIBUTE_HIDDEN);
+
+    const CompanionRun run = RunCompanion(folder, L"-f P5 " + input);
+
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_TRUE(run.errors.empty());
+    EXPECT_EQ(ReadBytes(folder.WideFile(output)), GrayOf(70));
+    const DWORD attributes = GetFileAttributesW(folder.WideFile(output).c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(folder.WideNames().size(), 2u);
+}
+
 // Patterns match every name, whatever the code page holds. (The names are outside the checks:
 // a check's text is a narrow string in code page 932, which é cannot be in.)
 TEST(CompanionNames, PatternsBecomeTheFilesTheyMatch) {
