@@ -129,10 +129,12 @@ ConversionOutcome ConvertStream(std::FILE* input, std::FILE* output, int format,
                                 BitmapKinds kinds) {
     const OpenFileFacts facts = FactsOfOpenFile(input);
     // Both streams opened on one file (1<> photo.bmp): the output would overwrite the bitmap
-    // as it is read.
+    // as it is read. Where the system cannot say which file one of them is, two plain files of
+    // one size may be one, and nothing tells them apart.
     const OpenFileFacts outputFacts = FactsOfOpenFile(output);
-    if (facts.regular && outputFacts.regular && facts.identity.known &&
-        facts.identity == outputFacts.identity)
+    const bool bothKnown = facts.identity.known && outputFacts.identity.known;
+    if (facts.regular && outputFacts.regular &&
+        (bothKnown ? facts.identity == outputFacts.identity : facts.size == outputFacts.size))
         return Failed(ConversionFailure::OutputIsInput);
     std::uint64_t start = 0;
     const bool seekable = facts.regular && PositionOf(input, start) && start <= facts.size;

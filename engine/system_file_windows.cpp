@@ -7,20 +7,59 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "rastrel/name_bytes.h"
 #include "system_file.h"
 #include "unique_handles.h"
+#include "utf8_names.h"
 
 namespace {
 
 FileIdentity IdentityOfHandle(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE) return FileIdentity();
     BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return FileIdentity();
-    return FileIdentity{true, info.dwVolumeSerialNumber,
-                        static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+    if (GetFileInformationByHandle(handle, &info))
+        return FileIdentity{true, info.dwVolumeSerialNumber,
+                            static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+    // Wine fails the call above for the standard handles it makes from a Unix shell's
+    // descriptors ("- < io.bmp 1<> io.bmp"), which still answer this one with the file's inode.
+    // Said in the same terms: on NTFS the 32-bit serial is the low half of the 64-bit one, and
+    // the 128-bit id's high half is zero.
+    FILE_ID_INFO id;
+    if (!GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) return FileIdentity();
+    std::uint64_t low = 0, high = 0;
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+    return FileIdentity{true, id.VolumeSerialNumber & 0xFFFFFFFFu, low ^ high};
+}
+
+// A name as the system takes it, from the bytes this program spells names in (name_bytes.h);
+// empty when the bytes spell no name there.
+std::wstring Wide(const std::string& name) {
+    if (NameSpelling() == NameBytes::Utf8) return WideFromUtf8(name).value_or(std::wstring());
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(),
+                                           static_cast<int>(name.size()), nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+// A name the system gave back, in the bytes this program spells names in. In the system code
+// page it came from that code page's own bytes, and goes back to them.
+std::string Narrow(const std::wstring& wide) {
+    if (NameSpelling() == NameBytes::Utf8) return Utf8FromWide(wide);
+    const int wideLength = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return std::string();
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, bytes.data(), length, nullptr, nullptr);
+    return bytes;
 }
 
 }  // namespace
@@ -41,15 +80,15 @@ OpenFileFacts FactsOfOpenFile(std::FILE* file) {
 FileIdentity IdentityOfPath(const char* path) {
     // Opened for no access at all, sharing everything: only to ask which file it is. Folders
     // need the backup flag to be opened.
-    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FileIdentity();
     const UniqueKernelHandle held(handle);
     return IdentityOfHandle(handle);
 }
 
 bool IsFolder(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -99,17 +138,6 @@ int ErrnoOf(DWORD error) {
     }
 }
 
-// A name in the system code page as UTF-16; empty when it is no valid name there.
-std::wstring Wide(const std::string& name) {
-    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(),
-                                           static_cast<int>(name.size()), nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide.data(),
-                        length);
-    return wide;
-}
-
 // The full form of name that reaches past MAX_PATH ("\\?\C:\..."), for the unfinished output,
 // whose name is longer than the output's own: an output name of 259 bytes still has one.
 std::wstring LongName(const std::string& name) {
@@ -133,15 +161,21 @@ constexpr DWORD kKeptAttributes =
 }  // namespace
 
 std::FILE* OpenInputFile(const char* path, int& error) {
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) {
+        error = *path == '\0' ? ENOENT : EINVAL;
+        return nullptr;
+    }
     errno = 0;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = _wfopen(wide.c_str(), L"rb");
     if (!file) error = errno;
     return file;
 }
 
 NameFacts FactsOfName(const char* path) {
     NameFacts facts;
-    const DWORD attributes = GetFileAttributesA(path);
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         facts.kind = NameKind::Link;
@@ -149,8 +183,8 @@ NameFacts FactsOfName(const char* path) {
         facts.kind = NameKind::Folder;
     } else {
         // A device answers to a file's name too (NUL, COM1): asked without any access.
-        HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             const UniqueKernelHandle held(handle);
             if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -170,8 +204,9 @@ int WriteRefusal(const char* path, const NameFacts& facts) {
     if ((facts.permissions & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
     // Opened for writing, not truncated, so that the system says what it would say to a write:
     // a file another program holds, a file the Linux side under Wine keeps immutable.
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
     const UniqueKernelHandle held(handle);
     return 0;
@@ -237,10 +272,12 @@ void RemoveFileName(const std::string& name) {
 }
 
 std::size_t FileNameStart(const char* path) {
+    // In UTF-8 no byte of a longer character looks like a separator.
+    const bool doubleBytes = NameSpelling() == NameBytes::SystemCodePage;
     std::size_t after = 0;
     for (std::size_t i = 0; path[i] != '\0'; ++i) {
         // A double-byte character's second byte may look like '\': it belongs to the character.
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && path[i + 1] != '\0') {
+        if (doubleBytes && IsDBCSLeadByte(static_cast<BYTE>(path[i])) && path[i + 1] != '\0') {
             ++i;
         } else if (path[i] == '\\' || path[i] == '/' || path[i] == ':') {
             after = i + 1;
@@ -250,20 +287,23 @@ std::size_t FileNameStart(const char* path) {
 }
 
 std::string FullName(const std::string& path) {
-    // GetFullPathNameA reads the name in the system code page, as files are opened, and
-    // resolves "." and ".." and the current folder and drive.
-    std::vector<char> full(MAX_PATH + 1);
-    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    // GetFullPathNameW resolves "." and ".." and the current folder and drive.
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) return path;
+    std::vector<wchar_t> full(MAX_PATH + 1);
+    DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length >= full.size()) {
         full.resize(length + 1);
-        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     }
-    return length > 0 && length < full.size() ? std::string(full.data(), length) : path;
+    if (length == 0 || length >= full.size()) return path;
+    const std::string narrow = Narrow(std::wstring(full.data(), length));
+    return narrow.empty() ? path : narrow;
 }
 
 bool FileNameLess::operator()(const std::string& a, const std::string& b) const {
-    // The file systems' own folding (Д and д are one name), which no byte rule gives in code
-    // page 932. A name the code page cannot read is ordered by its bytes, after every other.
+    // The file systems' own folding (Д and д, é and É are one name), which no byte rule gives in
+    // code page 932 or UTF-8. A name that spells no name is ordered by its bytes, after every other.
     const std::wstring wideA = Wide(a), wideB = Wide(b);
     const bool readableA = !wideA.empty(), readableB = !wideB.empty();
     if (readableA != readableB) return readableA;

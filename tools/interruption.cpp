@@ -13,29 +13,30 @@ constexpr int kSigBreak = 21;
 
 // Called on a thread of its own, while the others go on.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    int signal = 0;
-    switch (event) {
-        case CTRL_C_EVENT:
-            signal = kSigInt;
-            break;
-        case CTRL_BREAK_EVENT:
-            signal = kSigBreak;
-            break;
-        case CTRL_CLOSE_EVENT:
-        case CTRL_LOGOFF_EVENT:
-        case CTRL_SHUTDOWN_EVENT:
-            signal = kSigHup;
-            break;
-        default:
-            return FALSE;
-    }
+    const int status = ExitStatusOfConsoleEvent(event);
+    if (status == 0) return FALSE;
     RemoveUnfinishedOutputsForGood();
     // At once: an orderly exit would wait for the streams the other threads hold.
-    TerminateProcess(GetCurrentProcess(), 128 + signal);
+    TerminateProcess(GetCurrentProcess(), status);
     return TRUE;
 }
 
 }  // namespace
+
+int ExitStatusOfConsoleEvent(unsigned long event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+            return 128 + kSigInt;
+        case CTRL_BREAK_EVENT:
+            return 128 + kSigBreak;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            return 128 + kSigHup;
+        default:
+            return 0;
+    }
+}
 
 void RemoveUnfinishedOutputsWhenStopped() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);

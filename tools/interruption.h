@@ -7,3 +7,10 @@
 // in place stay. Call before any other thread starts: natively the signals are then taken by
 // one thread of their own, never in the middle of another's work.
 void RemoveUnfinishedOutputsWhenStopped();
+
+#ifdef _WIN32
+// The exit status of a stop by a console event: 128 + the number of the signal the C runtime
+// names it by (Ctrl+C SIGINT 2, Ctrl+Break SIGBREAK 21, a closed console, a logoff or a shutdown
+// SIGHUP 1); 0 for an event that is no stop.
+int ExitStatusOfConsoleEvent(unsigned long event);
+#endif

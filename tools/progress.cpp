@@ -4,8 +4,12 @@
 #include <cstring>
 #include <cwchar>
 #include <vector>
+
+#include "console_text.h"
 #ifdef _WIN32
 #include <windows.h>
+
+#include "rastrel/name_bytes.h"
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
@@ -41,7 +45,7 @@ std::vector<Character> Characters(const std::string& text) {
     std::vector<Character> characters;
 #ifdef _WIN32
     // In the system code page a double-byte character is as wide as two single-byte ones.
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = 0; NameSpelling() == NameBytes::SystemCodePage && i < text.size();) {
         if (const std::size_t escape = EscapeAt(text, i)) {
             characters.push_back({escape, static_cast<int>(escape)});
             i += escape;
@@ -51,7 +55,9 @@ std::vector<Character> Characters(const std::string& text) {
         characters.push_back(twoBytes ? Character{2, 2} : Character{1, 1});
         i += twoBytes ? 2 : 1;
     }
-#else
+    if (NameSpelling() == NameBytes::SystemCodePage) return characters;
+#endif
+    // The locale's characters natively, UTF-8 where rastrel-convert.exe spells names in it.
     std::mbstate_t state{};
     for (std::size_t i = 0; i < text.size();) {
         if (const std::size_t escape = EscapeAt(text, i)) {
@@ -59,8 +65,8 @@ std::vector<Character> Characters(const std::string& text) {
             i += escape;
             continue;
         }
-        wchar_t wide = 0;
-        const std::size_t length = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
+        char32_t wide = 0;
+        const std::size_t length = CharacterAt(std::string_view(text).substr(i), wide, state);
         if (length == 0 || length > text.size() - i) {
             // Not a character of the locale (the "C" locale, or stray bytes): one UTF-8 sequence,
             // or one byte, which a terminal most likely shows as a wide character or a box.
@@ -73,11 +79,10 @@ std::vector<Character> Characters(const std::string& text) {
             i += sequence;
             continue;
         }
-        const int width = wcwidth(wide);
+        const int width = ColumnsOfCharacter(wide);
         characters.push_back({length, width < 0 ? 1 : width});
         i += length;
     }
-#endif
     return characters;
 }
 
@@ -173,7 +178,7 @@ void ProgressLine::Show(std::size_t number, std::size_t total, const std::string
     const std::string line = static_cast<int>(prefix.size()) <= columns
                                  ? prefix + FitToColumns(name, columns - static_cast<int>(prefix.size()))
                                  : FitToColumns(prefix, columns);
-    std::fputs(line.c_str(), stream_);
+    WriteText(stream_, line);
     std::fflush(stream_);
     showing_ = true;
     shownColumns_ = ColumnsOf(line);

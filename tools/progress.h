@@ -47,8 +47,9 @@ private:
 
 // The columns text takes on a terminal: natively each character's wcwidth in the locale, and 2
 // for each sequence of bytes the locale cannot decode (in the "C" locale a UTF-8 name of
-// Japanese characters, which a UTF-8 terminal shows two columns wide); on Windows 2 for a
-// double-byte character of the system code page, else 1.
+// Japanese characters, which a UTF-8 terminal shows two columns wide); on Windows, with names in
+// UTF-8, 2 for an East Asian wide character or an emoji, else 1, and with names in the system
+// code page 2 for a double-byte character, else 1.
 int ColumnsOf(const std::string& text);
 
 // text shortened to at most columns terminal columns: whole as long as it fits, else its start,

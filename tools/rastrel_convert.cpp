@@ -16,6 +16,7 @@
 
 #include "batch.h"
 #include "command_arguments.h"
+#include "console_text.h"
 #include "conversion_plan.h"
 #include "interruption.h"
 #include "options.h"
@@ -23,6 +24,7 @@
 #include "progress.h"
 #include "rastrel/convert_file.h"
 #include "rastrel/file_names.h"
+#include "rastrel/name_bytes.h"
 #include "repeated_files.h"
 #include "terminal_text.h"
 #ifdef _WIN32
@@ -70,8 +72,7 @@ bool messageLost = false;  // a failure or a warning for standard error could no
 // sums up (matters false) may be lost without the run failing.
 void Say(const std::string& line, bool matters = true) {
     const std::string shown = EscapeForTerminal(line) + "\n";
-    const bool written =
-        !closedAtStart.errors && std::fputs(shown.c_str(), stderr) >= 0 && std::fflush(stderr) == 0;
+    const bool written = !closedAtStart.errors && WriteText(stderr, shown) && std::fflush(stderr) == 0;
     if (!written && matters) messageLost = true;
 }
 
@@ -84,8 +85,7 @@ int UsageError(const std::string& message) {
 // --help and --version: their text is what was asked for, so failing to write it fails.
 int WriteToStandardOutput(const std::string& text) {
     errno = 0;
-    const bool written =
-        !closedAtStart.output && std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    const bool written = !closedAtStart.output && WriteText(stdout, text) && std::fflush(stdout) == 0;
     if (written) return 0;
     const int error = closedAtStart.output ? EBADF : errno;
     Say(std::string("rastrel-convert: write error") +
@@ -183,7 +183,11 @@ std::string VariantName(int format) {
 
 int main(int argc, char** argv) {
     closedAtStart = OpenClosedStandardStreams();
-#ifndef _WIN32
+#ifdef _WIN32
+    // Names taken wide and carried in UTF-8, so that every name Windows can hold is converted
+    // under its own name; a console shows them through WriteConsoleW (console_text.h).
+    SpellNamesIn(NameBytes::Utf8);
+#else
     // The locale's encoding tells which bytes of a name are characters a terminal shows, and
     // how wide the progress line is.
     std::setlocale(LC_CTYPE, "");

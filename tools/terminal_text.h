@@ -8,6 +8,6 @@
 // text with every control character (C0, DEL and, where the encoding has them as characters,
 // C1) and every byte that is not part of a character of the encoding written as an escape:
 // "\n", "\r", "\t", else "\xNN" for each of its bytes. Natively the encoding is the locale's
-// (LC_CTYPE), on Windows the system code page. Backslashes stay as they are: they separate
-// folders on Windows.
+// (LC_CTYPE); on Windows UTF-8 where names are spelt in it (rastrel/name_bytes.h), else the
+// system code page. Backslashes stay as they are: they separate folders on Windows.
 std::string EscapeForTerminal(const std::string& text);

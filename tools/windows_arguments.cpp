@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "exact_code_page.h"
 #include "unique_handles.h"
+#include "utf8_names.h"
 
 namespace {
 
@@ -79,9 +79,9 @@ std::vector<std::wstring> MatchingFiles(const std::wstring& pattern) {
     return names;
 }
 
+// Every wide name has its UTF-8 spelling (utf8_names.h), which names that file and no other.
 CommandArgument Converted(std::wstring_view name) {
-    CodePageText text = ToCodePage(name);
-    return CommandArgument{std::move(text.bytes), text.exact};
+    return CommandArgument{Utf8FromWide(name), true};
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "rastrel/unique_file.h"
+#ifdef _WIN32
+#include "rastrel/name_bytes.h"
+#endif
 
 namespace {
 
@@ -66,6 +69,29 @@ TEST(ProgressLine, FitsTheNameIntoTheColumnsLeft) {
         EXPECT_EQ(FitToColumns(c.text, c.columns), c.fitted);
     }
 }
+
+#ifdef _WIN32
+// rastrel-convert.exe spells names in UTF-8: a Japanese character and an emoji take two columns,
+// é one, and none is cut.
+TEST(ProgressLine, FitsNamesSpeltInUtf8) {
+    SpellNamesIn(NameBytes::Utf8);
+    const struct {
+        std::string text;
+        int columns;
+        std::string fitted;
+    } cases[] = {
+        {"写真写真", 8, "写真写真"},
+        {"写真写真", 7, "写...真"},
+        {"éééééé", 5, "é...é"},
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 5, "\xF0\x9F\x98\x80..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.columns));
+        EXPECT_EQ(FitToColumns(c.text, c.columns), c.fitted);
+    }
+    SpellNamesIn(NameBytes::SystemCodePage);
+}
+#endif
 
 TEST(ProgressLine, NeverReachesTheLastColumnAndClearsItself) {
     const std::string name = "a-rather-long-folder/and-a-long-name.bmp";

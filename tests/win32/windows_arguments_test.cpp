@@ -1,5 +1,5 @@
 // rastrel-convert.exe's arguments: the command line split, wildcards expanded against real
-// files in a folder of the test's own, every name converted to code page 932 or marked.
+// files in a folder of the test's own, every name spelt in UTF-8, whatever code page 932 holds.
 #include "windows_arguments.h"
 
 #include <string>
@@ -18,6 +18,14 @@ void PrintTo(const CommandArgument& argument, std::ostream* out) {
 }
 
 namespace {
+
+// Wide text in UTF-8, by the system's own conversion.
+std::string Utf8(const std::wstring& text) {
+    std::string bytes(text.size() * 3, '\0');
+    bytes.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                                     static_cast<int>(bytes.size()), nullptr, nullptr));
+    return bytes;
+}
 
 TEST(SplitCommandLine, LeavesOutTheProgramsName) {
     const struct {
@@ -47,9 +55,7 @@ protected:
     }
 
     // A name in the folder, as the converter gets it.
-    CommandArgument In(const std::string& name, bool exact = true) const {
-        return {folder.File(name), exact};
-    }
+    CommandArgument In(const std::wstring& name) const { return {Utf8(folder.WideFile(name)), true}; }
 
     // The folder's own name, without the folders it is in.
     std::string FolderName() const {
@@ -70,24 +76,28 @@ TEST_F(ExpandArgumentsTest, PatternsBecomeTheFilesTheyMatch) {
     } cases[] = {
         {"every bitmap, ignoring case, in the order dir lists them",
          {at + L"*.bmp"},
-         {In("a1.bmp"), In("a2.bmp"), In("ab.bmp"), In("B.bmp"), In("Zeta.BMP"), In("?clair.bmp", false),
-          In("日本.bmp")}},
-        {"one character", {at + L"a?.bmp"}, {In("a1.bmp"), In("a2.bmp"), In("ab.bmp")}},
+         {In(L"a1.bmp"), In(L"a2.bmp"), In(L"ab.bmp"), In(L"B.bmp"), In(L"Zeta.BMP"), In(L"éclair.bmp"),
+          In(L"日本.bmp")}},
+        {"one character", {at + L"a?.bmp"}, {In(L"a1.bmp"), In(L"a2.bmp"), In(L"ab.bmp")}},
         {"options and plain names are kept, in place",
          {L"-f", L"P4", at + L"*.txt", L"-t*", L"my photo.bmp"},
-         {{"-f", true}, {"P4", true}, In("c.txt"), {"-t*", true}, {"my photo.bmp", true}}},
-        {"no match is kept as typed, marked", {at + L"*.png"}, {{folder.File("*.png"), true, true}}},
-        {"a folder is no match", {at + L"dir.o*"}, {{folder.File("dir.o*"), true, true}}},
-        {"a short 8.3 name is no match", {at + L"long*.bmp"}, {{folder.File("long*.bmp"), true, true}}},
+         {{"-f", true}, {"P4", true}, In(L"c.txt"), {"-t*", true}, {"my photo.bmp", true}}},
+        {"no match is kept as typed, marked",
+         {at + L"*.png"},
+         {{Utf8(folder.WideFile(L"*.png")), true, true}}},
+        {"a folder is no match", {at + L"dir.o*"}, {{Utf8(folder.WideFile(L"dir.o*")), true, true}}},
+        {"a short 8.3 name is no match",
+         {at + L"long*.bmp"},
+         {{Utf8(folder.WideFile(L"long*.bmp")), true, true}}},
         {"*.* is every file",
          {at + L"*.*"},
-         {In("a1.bmp"), In("a2.bmp"), In("ab.bmp"), In("B.bmp"), In("c.txt"), In("longname.bmpx"),
-          In("Zeta.BMP"), In("?clair.bmp", false), In("日本.bmp")}},
+         {In(L"a1.bmp"), In(L"a2.bmp"), In(L"ab.bmp"), In(L"B.bmp"), In(L"c.txt"), In(L"longname.bmpx"),
+          In(L"Zeta.BMP"), In(L"éclair.bmp"), In(L"日本.bmp")}},
         {"/? is the help, not a pattern", {L"/?"}, {{"/?", true}}},
-        {"a pattern that the code page cannot hold", {at + L"é*"}, {In("?clair.bmp", false)}},
-        {"plain names the code page cannot hold",
-         {L"café.bmp", L"日本.bmp"},
-         {{"caf?.bmp", false}, {"日本.bmp", true}}},
+        {"a pattern that the code page cannot hold", {at + L"é*"}, {In(L"éclair.bmp")}},
+        {"plain names, in the code page or not, and a lone surrogate, which a Windows name may hold",
+         {L"café.bmp", L"日本.bmp", L"😀\xD800.bmp"},
+         {{Utf8(L"café.bmp"), true}, {Utf8(L"日本.bmp"), true}, {"\xF0\x9F\x98\x80\xED\xA0\x80.bmp", true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
