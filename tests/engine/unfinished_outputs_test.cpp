@@ -83,7 +83,7 @@ TEST(UnfinishedOutputsDeathTest, AStopRemovesThemAndRefusesNewOnesAtOnce) {
     EXPECT_EXIT(
         {
             std::thread([] {
-                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::this_thread::sleep_for(std::chrono::seconds(5));
                 std::_Exit(2);
             }).detach();
             std::string begun;
