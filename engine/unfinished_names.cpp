@@ -9,6 +9,9 @@
 
 namespace {
 
+constexpr std::size_t kMarkDigits = 6;
+constexpr std::size_t kLongestFileName = 255;
+
 // splitmix64's finaliser: neighbouring counts give unrelated marks.
 std::uint64_t Mixed(std::uint64_t value) {
     value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -33,7 +36,7 @@ std::uint32_t NextMark() {
         return static_cast<std::uint64_t>(now) ^ drawn;
     }();
     static std::atomic<std::uint64_t> made{0};
-    return static_cast<std::uint32_t>(Mixed(start + made++) & 0xFFFFFF);
+    return static_cast<std::uint32_t>(Mixed(start + made++) & ((1u << (4 * kMarkDigits)) - 1));
 }
 
 }  // namespace
@@ -42,11 +45,17 @@ UnfinishedNames::UnfinishedNames(const std::string& final) {
     const std::size_t nameStart = FileNameStart(final.c_str());
     folder_ = final.substr(0, nameStart);
     label_.assign(1, '.').append(final, nameStart, std::string::npos).append(kUnfinishedLabel);
+    // A file's own name takes at most 255 bytes natively and 255 characters on Windows (fewer
+    // than its bytes in code page 932): a longer one would fail on any common file system, with
+    // an error that not every system names alike (Wine: no such file). The room for the mark
+    // counted, such a name is shortened from the start.
+    if (label_.size() + kMarkDigits > kLongestFileName) Shorten();
 }
 
 std::string UnfinishedNames::Next() {
     char mark[8];
-    std::snprintf(mark, sizeof mark, "%06x", static_cast<unsigned>(NextMark()));
+    std::snprintf(mark, sizeof mark, "%0*x", static_cast<int>(kMarkDigits),
+                  static_cast<unsigned>(NextMark()));
     return folder_ + label_ + mark;
 }
 

@@ -16,7 +16,8 @@ class UnfinishedNames {
 public:
     explicit UnfinishedNames(const std::string& final);
 
-    // The next name to try.
+    // The next name to try: from the start without the output's own name when that would make
+    // a file name longer than any common file system takes (255 bytes).
     std::string Next();
     // The system found the last name too long: a name near the longest a folder takes has no
     // room for the label after it, so the names from now on leave out the output's own name

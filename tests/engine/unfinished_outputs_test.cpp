@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,10 +45,15 @@ TEST(UnfinishedNames, BesideTheOutputHiddenAndShortenedOnce) {
     struct NameCase {
         std::string final, full, shortened;
     };
+    // An own name of 228 bytes makes an unfinished name of 255, the longest a file system takes;
+    // one of 229 would make 256, and is left out from the start.
+    const std::string longest(228, 'x'), tooLong(229, 'x');
     const NameCase kCases[] = {
         {"photo.pgm", ".photo.pgm.rastrel-unfinished-", ".rastrel-unfinished-"},
         {"pictures/2024/photo.pgm", "pictures/2024/.photo.pgm.rastrel-unfinished-",
          "pictures/2024/.rastrel-unfinished-"},
+        {"in/" + longest, "in/." + longest + ".rastrel-unfinished-", "in/.rastrel-unfinished-"},
+        {"in/" + tooLong, "in/.rastrel-unfinished-", "in/.rastrel-unfinished-"},
 #ifdef _WIN32
         {"C:\\pictures\\photo.pgm", "C:\\pictures\\.photo.pgm.rastrel-unfinished-",
          "C:\\pictures\\.rastrel-unfinished-"},
@@ -62,7 +68,8 @@ TEST(UnfinishedNames, BesideTheOutputHiddenAndShortenedOnce) {
         EXPECT_TRUE(EndsInSixHexDigits(first, c.full.size())) << first;
         // A name found taken is followed by another.
         EXPECT_NE(first, second);
-        EXPECT_TRUE(names.Shorten());
+        // Shortened once, when the names were not short from the start.
+        EXPECT_EQ(names.Shorten(), c.full != c.shortened);
         const std::string shortened = names.Next();
         EXPECT_EQ(shortened.substr(0, c.shortened.size()), c.shortened);
         EXPECT_TRUE(EndsInSixHexDigits(shortened, c.shortened.size())) << shortened;
@@ -91,9 +98,10 @@ TEST(UnfinishedOutputsDeathTest, AStopRemovesThemAndRefusesNewOnesAtOnce) {
             std::FILE* file = CreateUnfinishedOutput(output, FactsOfName(output.c_str()), begun, error);
             if (!file || !IdentityOfPath(begun.c_str()).known) std::_Exit(3);
             RemoveUnfinishedOutputsForGood();
-            if (IdentityOfPath(begun.c_str()).known) std::_Exit(4);
             RemoveUnfinishedOutputsForGood();
+            // Closed first: on Windows a removed file keeps its name while it is open.
             std::fclose(file);
+            if (IdentityOfPath(begun.c_str()).known) std::_Exit(4);
             if (PutUnfinishedOutputInPlace(begun, output) == 0) std::_Exit(5);
             const ConversionOutcome outcome = ConvertFileTo(input.c_str(), output.c_str(), 2, 128);
             if (outcome.failure != ConversionFailure::CannotCreateOutput || outcome.systemError != ECANCELED)
@@ -136,6 +144,32 @@ mode_t ModeOf(const std::string& name) {
     struct stat status {};
     stat(name.c_str(), &status);
     return status.st_mode & 07777;
+}
+
+// A path near the longest the system takes (4095 bytes) has no room for the unfinished output's
+// longer name, though its own name is short enough: the system says so, and the shorter name
+// is taken instead.
+TEST(UnfinishedNames, APathNearTheLongestTakesTheShorterName) {
+    TempDir dir;
+    std::string folder = dir.File("");  // folders of 200 bytes, then one of what is left: 3950 bytes
+    while (folder.size() + 201 < 3949)
+        folder += std::string(200, 'd') + "/";
+    folder += std::string(3949 - folder.size(), 'e') + "/";
+    std::filesystem::create_directories(folder);
+    const std::size_t length = 4095 - folder.size();  // the output's full name: 4095 bytes
+    ASSERT_GE(length, 100u);
+    ASSERT_LE(length, 228u);  // short enough to be tried with its own name first
+    const std::string input = folder + std::string(length - 4, 'x') + ".bmp";
+    const std::string output = folder + std::string(length - 4, 'x') + ".pgm";
+    WriteBytes(input, SmallBitmap());
+    WriteBytes(output, Bytes("an earlier output"));
+    const ConversionOutcome outcome = ConvertFileTo(input.c_str(), output.c_str(), 2, 128);
+    EXPECT_EQ(outcome.failure, ConversionFailure::None) << std::strerror(outcome.systemError);
+    EXPECT_NE(ReadBytes(output), Bytes("an earlier output"));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 2u) << "the unfinished output stayed";
 }
 
 // A replaced output keeps what the old file let others do, no more: its mode bits but the
