@@ -26,9 +26,9 @@ FileIdentity IdentityOf(const struct stat& facts) {
 // it is given as it checks setfacl's.
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
-// Sets on the open file to the access ACL the file from has, or none when from has none (a new
-// file can have one from its folder's default ACL): the same users and groups may do the same
-// to both. 0, or errno's value.
+// Gives the file open as to the access ACL of the file from, or takes its own away when from
+// has none (a new file can have one from its folder's default ACL): the same users and groups
+// may then do the same to both. 0, or errno's value.
 int CopyAccessAcl([[maybe_unused]] const std::string& from, [[maybe_unused]] int to) {
 #ifdef __linux__
     // Read twice: once for the size, once for the entries; an ACL that grows in between is read
