@@ -54,6 +54,17 @@ int CopyAccessAcl([[maybe_unused]] const std::string& from, [[maybe_unused]] int
 #endif
 }
 
+// Why a file that refused to take the mode bits wanted cannot be used, or 0 when it can: a file
+// system with no modes of its own (FAT, some network shares) may refuse any change, and its
+// files then give what they gave before, which is no more than wanted when the bits it has are
+// among those wanted.
+int ModeRefusal(int descriptor, mode_t wanted) {
+    const int refusal = errno;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) return refusal;
+    return (status.st_mode & 07777 & ~wanted) == 0 ? 0 : refusal;
+}
+
 }  // namespace
 
 OpenFileFacts FactsOfOpenFile(std::FILE* file) {
@@ -142,7 +153,8 @@ std::FILE* CreateNewFile(const std::string& name, const std::string& replacedNam
     if (replaced.kind == NameKind::PlainFile) {
         // Setuid and setgid would make a picture a program that runs as its owner or group,
         // which no picture is meant to be; the sticky bit means nothing on a file.
-        if (fchmod(descriptor, replaced.permissions & 0777) != 0) error = errno;
+        const mode_t wanted = replaced.permissions & 0777;
+        if (fchmod(descriptor, wanted) != 0) error = ModeRefusal(descriptor, wanted);
         if (error == 0) error = CopyAccessAcl(replacedName, descriptor);
     }
     std::FILE* file = error == 0 ? fdopen(descriptor, "wb") : nullptr;
