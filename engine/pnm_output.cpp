@@ -21,6 +21,7 @@ PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::n
         nameIsNoFile_ = true;
         return;
     }
+    replaces_ = replaced.kind != NameKind::Nothing;
     // A rename replaces a read-only file without asking; opening it would refuse.
     error_ = WriteRefusal(name_.c_str(), replaced);
     if (error_ != 0) return;
@@ -88,6 +89,11 @@ int PnmOutput::Finish() {
         file_ = nullptr;
         return failed_ ? 0 : 1;
     }
+    // The bytes reach the disk before the name is given to them: after a power cut the name
+    // holds the old file or the new one, whole, never a new one still empty. With nothing to
+    // replace there is nothing to lose, and no wait.
+    errno = 0;
+    if (!failed_ && replaces_ && !SyncToDisk(file_)) Fail();
     // A full disk may only show when the file is closed.
     errno = 0;
     if (std::fclose(file_) != 0) Fail();

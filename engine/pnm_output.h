@@ -59,6 +59,7 @@ private:
     std::string temporary_;  // the unfinished output's own name, while it is written
     std::FILE* file_ = nullptr;
     bool owned_ = false;
+    bool replaces_ = false;  // something stands at the name, which the output is to replace
     bool nameIsNoFile_ = false;
     bool failed_ = false;
     int error_ = 0;

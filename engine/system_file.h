@@ -1,8 +1,9 @@
 // What the engine asks the system about files beyond what standard streams tell: whether an
 // open file can be read at any offset, how long it is, and which file it is; what stands at a
-// name; and the files an output is written through before it takes its name. The one part of
-// the engine written once per system (system_file_posix.cpp, system_file_windows.cpp), with the
-// questions about names that callers ask too (rastrel/file_names.h).
+// name; and the files an output is written through before it takes its name (under the names
+// of unfinished_names.h). The one part of the engine written once per system
+// (system_file_posix.cpp, system_file_windows.cpp), with the questions about names that callers
+// ask too (rastrel/file_names.h).
 #pragma once
 
 #include <cstddef>
@@ -43,16 +44,18 @@ NameFacts FactsOfName(const char* path);
 // rename would not ask). Nothing or a link at the name: 0.
 int WriteRefusal(const char* path, const NameFacts& facts);
 
-// What the name of an unfinished output says after the output's own name (and a dot before it):
-// ".photo.pgm.rastrel-unfinished-3fa9c1".
-inline constexpr char kUnfinishedLabel[] = ".rastrel-unfinished-";
+// Creates the file name, which must be new (EEXIST when anything stands there), and opens it for
+// writing in binary mode. When it is to replace the plain file replacedName, it takes that
+// file's permissions as they are, widened for nobody: natively the mode bits but the setuid,
+// setgid and sticky ones (no picture runs), and the access ACL where there is one; on Windows
+// the hidden, system and not-indexed attributes. Returns null with errno's value in error, and
+// no file left, when it cannot.
+std::FILE* CreateNewFile(const std::string& name, const std::string& replacedName, const NameFacts& replaced,
+                         int& error);
 
-// Creates a new, empty file in the folder of final, under a name that says it is an unfinished
-// output of final (natively hidden, beginning with a dot), and opens it for writing in binary
-// mode. A file it will replace lends it its permissions. Returns null with errno's value in
-// error when it cannot.
-std::FILE* CreateFileBeside(const std::string& final, const NameFacts& replaced, std::string& name,
-                            int& error);
+// Has the system write every byte of file, written so far, to the disk. False, with errno's
+// value, when it cannot.
+bool SyncToDisk(std::FILE* file);
 
 // Puts the closed file temporary in place of final in one step: what stood at the name final (a
 // file, or a link as a name) is replaced. 0, or errno's value.

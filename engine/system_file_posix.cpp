@@ -1,13 +1,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "system_file.h"
 
@@ -16,6 +18,51 @@ namespace {
 FileIdentity IdentityOf(const struct stat& facts) {
     return FileIdentity{true, static_cast<std::uint64_t>(facts.st_dev),
                         static_cast<std::uint64_t>(facts.st_ino)};
+}
+
+// The access ACL as the kernel keeps it, the extended attribute getfacl and setfacl read and
+// write. Copied whole, with no ACL library between: the files are in one folder, so one file
+// system with one meaning for every user and group number in it, and the kernel checks what
+// it is given as it checks setfacl's.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// Gives the file open as to the access ACL of the file from, or takes its own away when from
+// has none (a new file can have one from its folder's default ACL): the same users and groups
+// may then do the same to both. 0, or errno's value.
+int CopyAccessAcl([[maybe_unused]] const std::string& from, [[maybe_unused]] int to) {
+#ifdef __linux__
+    // Read twice: once for the size, once for the entries; an ACL that grows in between is read
+    // again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = lgetxattr(from.c_str(), kAccessAcl, nullptr, 0);
+        if (size < 0) {
+            // None beyond the mode bits, no ACLs on this file system, or the file gone meanwhile:
+            // the mode bits already set say it all.
+            if (errno != ENODATA && errno != ENOTSUP && errno != ENOENT) return errno;
+            if (fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) return errno;
+            return 0;
+        }
+        std::vector<char> acl(static_cast<std::size_t>(size));
+        const ssize_t got = lgetxattr(from.c_str(), kAccessAcl, acl.data(), acl.size());
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return errno;
+        return fsetxattr(to, kAccessAcl, acl.data(), static_cast<std::size_t>(got), 0) == 0 ? 0 : errno;
+    }
+    return EAGAIN;
+#else
+    return 0;
+#endif
+}
+
+// Why a file that refused to take the mode bits wanted cannot be used, or 0 when it can: a file
+// system with no modes of its own (FAT, some network shares) may refuse any change, and its
+// files then give what they gave before, which is no more than wanted when the bits it has are
+// among those wanted.
+int ModeRefusal(int descriptor, mode_t wanted) {
+    const int refusal = errno;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) return refusal;
+    return (status.st_mode & 07777 & ~wanted) == 0 ? 0 : refusal;
 }
 
 }  // namespace
@@ -95,46 +142,33 @@ int WriteRefusal(const char* path, const NameFacts& facts) {
     return access(path, W_OK) == 0 ? 0 : errno;
 }
 
-std::FILE* CreateFileBeside(const std::string& final, const NameFacts& replaced, std::string& name,
-                            int& error) {
-    static std::atomic<unsigned> created{0};
-    const std::size_t nameStart = FileNameStart(final.c_str());
-    const std::string folder = final.substr(0, nameStart);
-    std::string label(1, '.');
-    label.append(final, nameStart, std::string::npos).append(kUnfinishedLabel);
-    bool shortName = false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        const unsigned long mark = static_cast<unsigned long>(now.tv_nsec) ^
-                                   (static_cast<unsigned long>(getpid()) << 20) ^ (created++ * 2654435761u);
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%06lx", mark & 0xFFFFFF);
-        name = folder + (shortName ? std::string(kUnfinishedLabel) : label) + suffix;
-        const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            error = errno;
-            if (error == EEXIST) continue;
-            // A name near the longest allowed has no room for the label: the short form has.
-            if (error == ENAMETOOLONG && !shortName) {
-                shortName = true;
-                continue;
-            }
-            name.clear();
-            return nullptr;
-        }
-        if (replaced.kind == NameKind::PlainFile) fchmod(descriptor, replaced.permissions);
-        std::FILE* file = fdopen(descriptor, "wb");
-        if (!file) {
-            error = errno;
-            close(descriptor);
-            unlink(name.c_str());
-            name.clear();
-        }
-        return file;
+std::FILE* CreateNewFile(const std::string& name, const std::string& replacedName, const NameFacts& replaced,
+                         int& error) {
+    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        error = errno;
+        return nullptr;
     }
-    name.clear();
-    return nullptr;
+    error = 0;
+    if (replaced.kind == NameKind::PlainFile) {
+        // Setuid and setgid would make a picture a program that runs as its owner or group,
+        // which no picture is meant to be; the sticky bit means nothing on a file.
+        const mode_t wanted = replaced.permissions & 0777;
+        if (fchmod(descriptor, wanted) != 0) error = ModeRefusal(descriptor, wanted);
+        if (error == 0) error = CopyAccessAcl(replacedName, descriptor);
+    }
+    std::FILE* file = error == 0 ? fdopen(descriptor, "wb") : nullptr;
+    if (!file) {
+        // A file that could not take the old one's permissions would give more than they gave.
+        if (error == 0) error = errno;
+        close(descriptor);
+        unlink(name.c_str());
+    }
+    return file;
+}
+
+bool SyncToDisk(std::FILE* file) {
+    return fsync(fileno(file)) == 0;
 }
 
 int MoveIntoPlace(const std::string& temporary, const std::string& final) {

@@ -4,7 +4,6 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -212,50 +211,42 @@ int WriteRefusal(const char* path, const NameFacts& facts) {
     return 0;
 }
 
-std::FILE* CreateFileBeside(const std::string& final, const NameFacts& replaced, std::string& name,
-                            int& error) {
-    static std::atomic<unsigned> created{0};
-    const std::size_t nameStart = FileNameStart(final.c_str());
-    std::string label(1, '.');
-    label.append(final, nameStart, std::string::npos).append(kUnfinishedLabel);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned long mark = GetTickCount() ^ (GetCurrentProcessId() << 20) ^ (created++ * 2654435761u);
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%06lx", mark & 0xFFFFFF);
-        name = final.substr(0, nameStart) + label + suffix;
-        const std::wstring wide = LongName(name);
-        if (wide.empty()) {
-            error = ENOENT;
-            break;
-        }
-        // Shared for deletion: a stop (Ctrl+C) removes it while a job still has it open.
-        HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            error = ErrnoOf(GetLastError());
-            if (error == EEXIST) continue;
-            break;
-        }
-        const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-        if (descriptor < 0) {
-            error = EMFILE;
-            CloseHandle(handle);
-            DeleteFileW(wide.c_str());
-            break;
-        }
-        std::FILE* file = _fdopen(descriptor, "wb");
-        if (!file) {
-            error = errno;
-            _close(descriptor);
-            DeleteFileW(wide.c_str());
-            break;
-        }
-        if (replaced.kind == NameKind::PlainFile && (replaced.permissions & kKeptAttributes) != 0)
-            SetFileAttributesW(wide.c_str(), replaced.permissions & kKeptAttributes);
-        return file;
+std::FILE* CreateNewFile(const std::string& name, const std::string&, const NameFacts& replaced, int& error) {
+    const std::wstring wide = LongName(name);
+    if (wide.empty()) {
+        error = ENOENT;
+        return nullptr;
     }
-    name.clear();
-    return nullptr;
+    // Shared for deletion: a stop (Ctrl+C) removes it while a job still has it open.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = ErrnoOf(GetLastError());
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        error = EMFILE;
+        CloseHandle(handle);
+        DeleteFileW(wide.c_str());
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (!file) {
+        error = errno;
+        _close(descriptor);
+        DeleteFileW(wide.c_str());
+        return nullptr;
+    }
+    if (replaced.kind == NameKind::PlainFile && (replaced.permissions & kKeptAttributes) != 0)
+        SetFileAttributesW(wide.c_str(), replaced.permissions & kKeptAttributes);
+    return file;
+}
+
+bool SyncToDisk(std::FILE* file) {
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) return true;
+    errno = ErrnoOf(GetLastError());
+    return false;
 }
 
 int MoveIntoPlace(const std::string& temporary, const std::string& final) {

@@ -8,7 +8,12 @@
 #include "rastrel/unfinished_outputs.h"
 #include "system_file.h"
 
-// CreateFileBeside, with the new file's name recorded.
+// Creates a new, empty file in the folder of final, under one of the names UnfinishedNames gives
+// (the first that is free, a shorter one when the system finds it too long), for an output that
+// is to take the name final, and opens it for writing in binary mode; the plain file it is to
+// replace (replaced, at final) lends it its permissions (CreateNewFile), and the file's name is
+// recorded. Returns null with errno's value in error when it cannot: ECANCELED once
+// RemoveUnfinishedOutputsForGood has begun.
 std::FILE* CreateUnfinishedOutput(const std::string& final, const NameFacts& replaced, std::string& name,
                                   int& error);
 

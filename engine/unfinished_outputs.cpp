@@ -1,13 +1,17 @@
 #include "unfinished_output_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <vector>
+
+#include "unfinished_names.h"
 
 namespace {
 
 struct Registry {
     std::mutex lock;
+    bool stopping = false;           // guarded by lock: the unfinished outputs are being removed
     std::vector<std::string> names;  // guarded by lock
 };
 
@@ -28,10 +32,26 @@ std::FILE* CreateUnfinishedOutput(const std::string& final, const NameFacts& rep
                                   int& error) {
     Registry& registry = TheRegistry();
     const std::lock_guard<std::mutex> held(registry.lock);
+    name.clear();
+    // A program that is stopping makes no new file, which nothing would remove.
+    if (registry.stopping) {
+        error = ECANCELED;
+        return nullptr;
+    }
     // Created and recorded under one lock: no moment where the file exists unrecorded.
-    std::FILE* file = CreateFileBeside(final, replaced, name, error);
-    if (file) registry.names.push_back(name);
-    return file;
+    UnfinishedNames names(final);
+    for (int attempt = 0; attempt < kUnfinishedNameTries; ++attempt) {
+        const std::string tried = names.Next();
+        std::FILE* file = CreateNewFile(tried, final, replaced, error);
+        if (file) {
+            registry.names.push_back(tried);
+            name = tried;
+            return file;
+        }
+        if (error == EEXIST || (error == ENAMETOOLONG && names.Shorten())) continue;
+        return nullptr;
+    }
+    return nullptr;  // error is EEXIST
 }
 
 // The rename and the removal run outside the lock: a rename that replaces a big file frees its
@@ -55,7 +75,8 @@ void DiscardUnfinishedOutput(const std::string& temporary) {
 
 void RemoveUnfinishedOutputsForGood() {
     Registry& registry = TheRegistry();
-    registry.lock.lock();  // never unlocked: see the header
+    const std::lock_guard<std::mutex> held(registry.lock);
+    registry.stopping = true;
     for (const std::string& name : registry.names)
         RemoveFileName(name);
     registry.names.clear();

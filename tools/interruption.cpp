@@ -1,5 +1,6 @@
 #include "interruption.h"
 
+#include "progress.h"
 #include "rastrel/unfinished_outputs.h"
 
 #ifdef _WIN32
@@ -16,6 +17,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     const int status = ExitStatusOfConsoleEvent(event);
     if (status == 0) return FALSE;
     RemoveUnfinishedOutputsForGood();
+    EndProgressLineForStop();
     // At once: an orderly exit would wait for the streams the other threads hold.
     TerminateProcess(GetCurrentProcess(), status);
     return TRUE;
@@ -42,27 +44,48 @@ void RemoveUnfinishedOutputsWhenStopped() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
+void EndRunNow(int status) {
+    RemoveUnfinishedOutputsForGood();
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    __builtin_unreachable();  // the process ends in the call
+}
+
 #else
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <thread>
 
 void RemoveUnfinishedOutputsWhenStopped() {
-    sigset_t stops;
+    // Their default action kills the program where it stands, unfinished outputs left behind.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    sigset_t stops, before;
     sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
+    for (const int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&stops, stop);
     // Blocked here and in every thread started later; only the watcher takes them, with
     // sigwait, so that removing the files needs nothing a signal handler may not do.
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    std::thread([stops] {
-        int signal = 0;
-        if (sigwait(&stops, &signal) != 0) return;
-        RemoveUnfinishedOutputsForGood();
-        _exit(128 + signal);
-    }).detach();
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    try {
+        std::thread([stops] {
+            int signal = 0;
+            if (sigwait(&stops, &signal) != 0) return;
+            // The files first: ending the line may wait for a terminal that does not read.
+            RemoveUnfinishedOutputsForGood();
+            EndProgressLineForStop();
+            _exit(128 + signal);
+        }).detach();
+    } catch (const std::system_error&) {
+        // Blocked with nobody to take them, they would be lost: a stop has to stop.
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+}
+
+void EndRunNow(int status) {
+    RemoveUnfinishedOutputsForGood();
+    _exit(status);
 }
 #endif

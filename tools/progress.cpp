@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <vector>
 
 #include "console_text.h"
@@ -20,6 +21,20 @@
 #endif
 
 namespace {
+
+// The line a ProgressLine shows now. A stop ends it from another thread: what the line is and
+// whether it shows change only under this lock.
+struct LineOnScreen {
+    std::mutex lock;
+    ProgressLine* shown = nullptr;  // guarded by lock
+    bool ended = false;             // guarded by lock: the program is stopping, nothing is drawn
+};
+
+// Never destroyed: a program may be told to stop while it is already ending.
+LineOnScreen& TheLineOnScreen() {
+    static LineOnScreen* const line = new LineOnScreen;
+    return *line;
+}
 
 struct Character {
     std::size_t bytes;
@@ -168,9 +183,18 @@ TerminalTraits StandardErrorTraits() {
 ProgressLine::ProgressLine(std::FILE* stream, const TerminalTraits& traits, bool enabled)
     : stream_(stream), traits_(traits), enabled_(enabled && traits.isTerminal) {}
 
+ProgressLine::~ProgressLine() {
+    LineOnScreen& screen = TheLineOnScreen();
+    const std::lock_guard<std::mutex> held(screen.lock);
+    if (screen.shown == this) screen.shown = nullptr;
+}
+
 void ProgressLine::Show(std::size_t number, std::size_t total, const std::string& name) {
     if (!enabled_) return;
-    Clear();
+    LineOnScreen& screen = TheLineOnScreen();
+    const std::lock_guard<std::mutex> held(screen.lock);
+    if (screen.ended) return;
+    Erase();
     if (traits_.columnsNow) traits_.columns = traits_.columnsNow();
     const std::string prefix = "file " + std::to_string(number) + " of " + std::to_string(total) + ": ";
     // One column short of the width: the cursor then never reaches the last column.
@@ -182,9 +206,16 @@ void ProgressLine::Show(std::size_t number, std::size_t total, const std::string
     std::fflush(stream_);
     showing_ = true;
     shownColumns_ = ColumnsOf(line);
+    screen.shown = this;
 }
 
 void ProgressLine::Clear() {
+    LineOnScreen& screen = TheLineOnScreen();
+    const std::lock_guard<std::mutex> held(screen.lock);
+    Erase();
+}
+
+void ProgressLine::Erase() {
     if (!showing_) return;
     if (traits_.understandsEscapes) {
         std::fputs("\r\033[K", stream_);
@@ -193,4 +224,11 @@ void ProgressLine::Clear() {
     }
     std::fflush(stream_);
     showing_ = false;
+}
+
+void EndProgressLineForStop() {
+    LineOnScreen& screen = TheLineOnScreen();
+    const std::lock_guard<std::mutex> held(screen.lock);
+    screen.ended = true;
+    if (screen.shown) screen.shown->Erase();
 }

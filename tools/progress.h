@@ -1,6 +1,7 @@
 // The line on a terminal that says which file is being converted: "file K of M: NAME", drawn
 // over itself and cleared before any other line, never wider than the terminal (a line that
-// reaches the last column wraps, and the next carriage return would leave it behind).
+// reaches the last column wraps, and the next carriage return would leave it behind), and
+// cleared too when the program is stopped, so that the shell's prompt starts a line of its own.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,10 @@ struct TerminalTraits {
 // console and Wine's among them, they would show as text, and the line is blanked with spaces.
 TerminalTraits StandardErrorTraits();
 
+// Clears the line a ProgressLine shows, if one does, and keeps any from being drawn after: for a
+// program told to stop, from any thread.
+void EndProgressLineForStop();
+
 class ProgressLine {
 public:
     // Draws on stream when traits say it is a terminal and enabled is true; otherwise draws
@@ -30,6 +35,7 @@ public:
     ProgressLine(std::FILE* stream, const TerminalTraits& traits, bool enabled);
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine();
 
     // Replaces the line with "file number of total: name", the name cut in its middle to fit;
     // name is shown as it is, so it must already be safe for a terminal (terminal_text.h).
@@ -38,6 +44,9 @@ public:
     void Clear();
 
 private:
+    friend void EndProgressLineForStop();
+    void Erase();  // with the line on screen held (progress.cpp)
+
     std::FILE* stream_;
     TerminalTraits traits_;
     bool enabled_;

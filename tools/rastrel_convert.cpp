@@ -72,8 +72,13 @@ bool messageLost = false;  // a failure or a warning for standard error could no
 // sums up (matters false) may be lost without the run failing.
 void Say(const std::string& line, bool matters = true) {
     const std::string shown = EscapeForTerminal(line) + "\n";
+    errno = 0;
     const bool written = !closedAtStart.errors && WriteText(stderr, shown) && std::fflush(stderr) == 0;
-    if (!written && matters) messageLost = true;
+    if (written || !matters) return;
+    messageLost = true;
+    // A pipe that nobody reads any more (2>&1 | head -1): nothing the run says from now on would
+    // reach anyone, so it ends here, failed, with the outputs already in place.
+    if (errno == EPIPE) EndRunNow(1);
 }
 
 int UsageError(const std::string& message) {

@@ -360,4 +360,28 @@ TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {
     }
 }
 
+// A stop in the middle of a run first clears the progress line: the shell's prompt then starts a
+// line of its own, not the end of "file 2 of 2: ...".
+TEST(CompanionTerminal, AStopEndsTheProgressLine) {
+    for (const int stop : {SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(stop));
+        TempDir folder;
+        folder.Write("small.bmp", ColourPicture());
+        BigSparseBitmap(folder, "big.bmp");
+        Terminal terminal(80);
+        ASSERT_TRUE(terminal.Ok());
+        const Spawned child = Start(folder.Path().string(), {"-j", "1", "small.bmp", "big.bmp"}, "C.UTF-8",
+                                    {-1, terminal.Slave(), terminal.Slave()});
+        terminal.CloseSlave();
+        ASSERT_TRUE(terminal.ReadUntil("file 2 of 2: big.bmp"));
+        ASSERT_EQ(kill(child.pid, stop), 0);
+        terminal.ReadUntil("\n<never>");  // everything, until the program has gone
+        EXPECT_EQ(Wait(child), 128 + stop);
+        const std::string& seen = terminal.Seen();
+        const std::string line = "file 2 of 2: big.bmp";
+        ASSERT_GE(seen.size(), line.size() + 4);
+        EXPECT_EQ(seen.substr(seen.size() - line.size() - 4), line + "\r\x1b[K") << seen;
+    }
+}
+
 }  // namespace

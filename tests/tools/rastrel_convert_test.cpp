@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,22 +63,28 @@ struct Result {
     Bytes_ output;  // standard output
 };
 
-// Runs rastrel-convert in folder with arguments; standard input from the file input, if any.
-Result RunConvert(const TempDir& folder, const std::vector<std::string>& arguments,
-                  const std::string& input = "") {
+// Runs command (one that runs rastrel-convert) in folder; standard input from the file input, if
+// any.
+Result RunIn(const TempDir& folder, const std::vector<std::string>& command, const std::string& input = "") {
     TempDir streams;  // outside the folder, which must hold only what the program leaves
     ProgramFiles files;
     files.input = input;
     files.output = streams.File("stdout");
     files.errors = streams.File("stderr");
     files.folder = folder.Path().string();
-    std::vector<std::string> command{RASTREL_CONVERT_PATH};
-    command.insert(command.end(), arguments.begin(), arguments.end());
     Result result;
     result.run = RunProgram(command, files);
     result.errors = Text(ReadBytes(files.errors));
     result.output = ReadBytes(files.output);
     return result;
+}
+
+// Runs rastrel-convert in folder with arguments; standard input from the file input, if any.
+Result RunConvert(const TempDir& folder, const std::vector<std::string>& arguments,
+                  const std::string& input = "") {
+    std::vector<std::string> command{RASTREL_CONVERT_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunIn(folder, command, input);
 }
 
 std::string Summary(int converted, int files) {
@@ -610,7 +617,8 @@ TEST(RastrelConvert, StoppedMidConversionLeavesTheOldOutputAndNoUnfinishedOne) {
         int signal;
         bool removesItsFiles;
     };
-    const StopCase kStops[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGKILL, false}};
+    const StopCase kStops[] = {
+        {SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGQUIT, true}, {SIGKILL, false}};
     for (const StopCase& stop : kStops) {
         SCOPED_TRACE(strsignal(stop.signal));
         TempDir folder, streams;
@@ -660,6 +668,138 @@ TEST(RastrelConvert, StoppedMidConversionLeavesTheOldOutputAndNoUnfinishedOne) {
         }
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"big.bmp", "big.ppm", "small.bmp", "small.ppm"}));
     }
+}
+
+// A write that cannot go on, into a pipe nobody reads or past the limit on a file's size, fails
+// as any write does, never killing the run with an unfinished output left behind (the system's
+// signals for them, SIGPIPE and SIGXFSZ, would). A file that grows past the limit fails, the old
+// output kept, and the run goes on; a standard error nobody reads ends the run at its first
+// failure line, with the outputs already made in place and the one being made gone.
+TEST(RastrelConvert, WritesThatCannotGoOnFailAsWriteErrors) {
+    {
+        SCOPED_TRACE("past the limit on a file's size");
+        TempDir folder;
+        folder.Write("a.bmp", ColourPicture());
+        BmpRecipe recipe;  // 200 x 200: as ASCII PGM some 100 KB, past the limit of 64 KiB
+        recipe.width = recipe.height = 200;
+        recipe.rows.assign(200, std::vector<std::uint8_t>(600, 0x99));
+        folder.Write("wide.bmp", BuildBmp(recipe));
+        folder.Write("wide.pgm", Bytes("an earlier output"));
+        folder.Write("b.bmp", ColourPicture());
+        const Result result = RunIn(folder, {"prlimit", "--fsize=65536", RASTREL_CONVERT_PATH, "-j", "2",
+                                             "a.bmp", "wide.bmp", "b.bmp"});
+        ASSERT_TRUE(result.run.exited) << "killed by a signal";
+        EXPECT_EQ(result.run.status, 1);
+        const std::vector<std::string> lines = Lines(result.errors);
+        ASSERT_EQ(lines.size(), 2u) << result.errors;
+        EXPECT_EQ(lines[0].rfind("rastrel-convert: wide.bmp: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(SystemText(EFBIG)), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1], Summary(2, 3));
+        EXPECT_EQ(ReadBytes(folder.File("wide.pgm")), Bytes("an earlier output"));
+        EXPECT_EQ(ReadBytes(folder.File("b.pgm")), EngineOutput(ColourPicture(), 2, 128));
+        EXPECT_EQ(folder.Names(),
+                  (std::vector<std::string>{"a.bmp", "a.pgm", "b.bmp", "b.pgm", "wide.bmp", "wide.pgm"}));
+    }
+    {
+        SCOPED_TRACE("standard error a pipe nobody reads");
+        TempDir folder;
+        // Two jobs: while first.bmp converts, gone.bmp fails at once, and big.bmp begins; the
+        // failure line, written once first.bmp is done, finds the pipe broken.
+        BmpRecipe recipe;
+        recipe.width = recipe.height = 2000;
+        const std::string first = folder.Write("first.bmp", BuildBmp(recipe));
+        fs::resize_file(first, 54 + 3ull * 2000 * 2000);
+        // Nine times first.bmp: still converting when the line is written.
+        recipe.width = recipe.height = 6000;
+        fs::resize_file(folder.Write("big.bmp", BuildBmp(recipe)), 54 + 3ull * 6000 * 6000);
+        int broken[2];
+        ASSERT_EQ(pipe(broken), 0);
+        close(broken[0]);
+        const pid_t child =
+            StartProgram({RASTREL_CONVERT_PATH, "-j", "2", "first.bmp", "gone.bmp", "big.bmp"},
+                         {-1, -1, broken[1]}, folder.Path().string());
+        close(broken[1]);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadBytes(folder.File("first.pgm")), EngineOutput(ReadBytes(first), 2, 128));
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"big.bmp", "first.bmp", "first.pgm"}));
+    }
+}
+
+// With no thread to be had for the watcher of signals (a limit of one process for the user:
+// as an ordinary user, as root is never limited), the run goes on without it, and converts; a
+// stop then does what it does by default, and stops it.
+TEST(RastrelConvert, NoThreadForTheWatcherOfSignalsIsNoFailure) {
+    TempDir folder;
+    // Open to the ordinary user the test may run the program as.
+    fs::permissions(folder.Path(), fs::perms::all);
+    // The leak checker of a sanitized build needs a thread of its own at the end.
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> limited{
+        "env",
+        "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
+        "prlimit",
+        "--nproc=1",
+        RASTREL_CONVERT_PATH,
+        "-j",
+        "4"};
+    std::vector<std::string> command = limited;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        folder.Write(name, ColourPicture());
+        command.push_back(name);
+    }
+    const Result result = RunIn(folder, AsOrdinaryUserCommand(command));
+    ASSERT_TRUE(result.run.exited) << "killed by a signal";
+    EXPECT_EQ(result.run.status, 0) << result.errors;
+    EXPECT_EQ(Lines(result.errors), std::vector<std::string>{Summary(3, 3)});
+    for (const char* name : {"a.pgm", "b.pgm", "c.pgm"})
+        EXPECT_EQ(ReadBytes(folder.File(name)), EngineOutput(ColourPicture(), 2, 128)) << name;
+
+    BigSparseBitmap(folder, "big.bmp");
+    command = limited;
+    command.push_back("big.bmp");
+    const pid_t child = StartProgram(AsOrdinaryUserCommand(command), {-1, -1, -1}, folder.Path().string());
+    ASSERT_GT(child, 0);
+    int status = 0;
+    while (NamesBeginning(folder, ".big.pgm.rastrel-unfinished-").empty()) {
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the run ended before it could be stopped";
+        usleep(2000);
+    }
+    kill(child, SIGTERM);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the stop was lost";
+}
+
+// An output that replaces a file reaches the disk before it takes the name (after a power cut the
+// name holds one file or the other, whole); a new one, with nothing to lose, is not waited for.
+// Seen in the system calls the run makes, as strace shows them.
+TEST(RastrelConvert, AReplacedOutputIsSyncedBeforeItTakesTheName) {
+    TempDir folder, scratch;
+    folder.Write("new.bmp", ColourPicture());
+    folder.Write("old.bmp", ColourPicture());
+    folder.Write("old.pgm", Bytes("an earlier output"));
+    const std::string trace = scratch.File("trace");
+    const Result result =
+        RunIn(folder, {"strace", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace,
+                       RASTREL_CONVERT_PATH, "-q", "-j", "1", "new.bmp", "old.bmp"});
+    if (!result.run.exited || result.run.status == 127 || !fs::exists(trace))
+        GTEST_SKIP() << "no strace to see the system calls with";
+    ASSERT_EQ(result.run.status, 0) << result.errors;
+    std::vector<std::string> calls;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("sync(") != std::string::npos) {
+            calls.push_back("sync");
+        } else if (line.find("rename") != std::string::npos) {
+            const std::size_t end = line.rfind('"'), start = line.rfind('"', end - 1);
+            calls.push_back("rename to " + line.substr(start + 1, end - start - 1));
+        }
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"rename to new.pgm", "sync", "rename to old.pgm"}));
+    EXPECT_EQ(ReadBytes(folder.File("old.pgm")), EngineOutput(ColourPicture(), 2, 128));
 }
 
 // Two runs at once on one folder, in two variants with one suffix: each output is whole, the one

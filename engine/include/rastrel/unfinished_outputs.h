@@ -3,7 +3,7 @@
 // that. Outputs already in place stay.
 #pragma once
 
-// Removes every unfinished output and keeps the lock for good: every thread that would create
-// an output from now on waits until the process ends. For a program that is about to end; safe from any
-// thread but one that creates an output.
+// Removes every unfinished output, and from then on refuses to create one: an output begun after
+// this fails at once (ECANCELED), and one already begun either takes its name or, removed,
+// fails. For a program that is about to end; safe from any thread, and more than once.
 void RemoveUnfinishedOutputsForGood();
