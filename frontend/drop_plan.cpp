@@ -12,7 +12,7 @@ std::vector<bool> OutputsTakenEarlier(const std::vector<DroppedPath>& files, int
         if (files[index].cut) continue;
         const std::string output = OutputPathFor(files[index].path.c_str(), format);
         if (output.empty()) continue;  // refused by the conversion itself
-        const NamedFile named = FileNamed(output);
+        const ResolvedName named = ResolveName(output);
         if (outputs.Find(named) != std::string::npos) {
             taken[index] = true;
         } else {

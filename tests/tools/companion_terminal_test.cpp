@@ -272,6 +272,28 @@ std::vector<std::string> ProgressLines(const std::string& seen) {
     return lines;
 }
 
+// No FILE typed at a terminal: the files were forgotten; waiting for a bitmap from the keyboard
+// would only look like a hang. (A file or a pipe is read: rastrel_convert_test.cpp.)
+TEST(CompanionTerminal, NoFileWithATerminalForInputIsAUsageError) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{}, {"-q"}, {"-f", "pgm"}}) {
+        SCOPED_TRACE(arguments.size());
+        TempDir folder, scratch;
+        Terminal terminal(80);
+        ASSERT_TRUE(terminal.Ok());
+        const int errors = open(scratch.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int output = open(scratch.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(Wait(Start(folder.Path().string(), arguments, "C", {terminal.Slave(), output, errors})), 2);
+        close(errors);
+        close(output);
+        const std::vector<std::uint8_t> said = ReadBytes(scratch.File("stderr"));
+        EXPECT_EQ(std::string(said.begin(), said.end()),
+                  "rastrel-convert: no file given\nTry 'rastrel-convert --help'.\n");
+        EXPECT_TRUE(ReadBytes(scratch.File("stdout")).empty());
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
+
 TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {
     // Long names of Japanese and ASCII characters; the fourth a big sparse bitmap, during whose
     // conversion the test stops the run, takes in all it has drawn, resizes the terminal and

@@ -67,6 +67,16 @@ TEST(Options, EveryWayOfWritingAnOption) {
                                                                                                 // order
         {{"--", "-f5", "--"}, 2, 128, kDefaultJobs, false, "", {"-f5", "--"}},
         {{"-"}, 2, 128, kDefaultJobs, false, "", {"-"}},
+        // The kinds' names are the binary variants, in any case; --plain the ASCII ones, in any
+        // order with -f.
+        {{"-f", "pbm", "a.bmp"}, 4, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--format=PGM", "a.bmp"}, 5, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-fPpM", "a.bmp"}, 6, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--plain", "-f", "pbm", "a.bmp"}, 1, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f", "pgm", "--plain", "a.bmp"}, 2, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f", "P6", "--pl", "a.bmp"}, 3, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f", "P3", "--plain", "a.bmp"}, 3, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--plain", "a.bmp"}, 2, 128, kDefaultJobs, false, "", {"a.bmp"}},
     };
     for (const AcceptedCase& c : kCases) {
         std::string shown;
@@ -122,6 +132,10 @@ TEST(Options, UsageErrorsNameTheirCause) {
         {{"-f", "-", "a.bmp"}, "'-'"},
         {{"--format=P12", "a.bmp"}, "P12"},
         {{"--format=", "a.bmp"}, "''"},
+        {{"-f", "pgmx", "a.bmp"}, "pgmx"},
+        {{"-f", "pnm", "a.bmp"}, "pnm"},
+        {{"-f", "Ppgm", "a.bmp"}, "Ppgm"},
+        {{"--plain=yes", "a.bmp"}, "--plain"},
         {{"-t", "256", "a.bmp"}, "256"},
         {{"-t", "-1", "a.bmp"}, "-1"},
         {{"-t", "1e2", "a.bmp"}, "1e2"},
@@ -134,7 +148,7 @@ TEST(Options, UsageErrorsNameTheirCause) {
         {{"a.bmp", "--output-dir"}, "--output-dir"},
         {{"--output-dir=", "a.bmp"}, "--output-dir"},
         {{}, "no file"},
-        {{"-q", "--"}, "no file"},
+        {{"-q", "--"}, "no file"},  // standard input a terminal, as ParseCommand takes by default
         {{"-", "-"}, "only FILE"},
         {{"a.bmp", "-"}, "only FILE"},
         {{"-o", "out", "-"}, "-o"},
@@ -145,6 +159,19 @@ TEST(Options, UsageErrorsNameTheirCause) {
         ASSERT_EQ(command.kind, CommandKind::UsageError);
         EXPECT_NE(command.error.find(cause), std::string::npos) << command.error;
     }
+}
+
+// No FILE with standard input no terminal is "-"; with it a terminal, a usage error.
+TEST(Options, NoFileIsStandardInputUnlessItIsATerminal) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{}, {"-q", "--"}}) {
+        const ParsedCommand piped = ParseCommand(Exact(arguments), 1, false);
+        ASSERT_EQ(piped.kind, CommandKind::Convert) << piped.error;
+        EXPECT_TRUE(ReadsStandardInput(piped.options));
+        EXPECT_EQ(ParseCommand(Exact(arguments), 1, true).kind, CommandKind::UsageError);
+    }
+    EXPECT_EQ(FileNames(ParseCommand(Exact({"a.bmp"}), 1, false).options), std::vector<std::string>{"a.bmp"});
+    EXPECT_EQ(ParseCommand(Exact({"-o", "out"}), 1, false).kind, CommandKind::UsageError);  // -o with "-"
 }
 
 // A name the system code page cannot hold stays marked as such: a file fails on its own, a
