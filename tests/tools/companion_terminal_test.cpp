@@ -93,6 +93,20 @@ TEST(CompanionTerminal, HostileNamesAreEscapedInEveryLine) {
         {"bad\xff\xfe.bmp", "bad\\xff\\xfe.bmp", "bad\\xff\\xfe.bmp"},
         {"\xe5\x86\x99\xe7\x9c\x9f.bmp", "\xe5\x86\x99\xe7\x9c\x9f.bmp",
          "\\xe5\\x86\\x99\\xe7\\x9c\\x9f.bmp"},
+        // A backslash doubled: the name "lit\x1b" and "lit" with ESC read apart.
+        {"lit\\x1b.bmp", "lit\\\\x1b.bmp", "lit\\\\x1b.bmp"},
+        {"lit\x1b.bmp", "lit\\x1b.bmp", "lit\\x1b.bmp"},
+        {"end\\", "end\\\\", "end\\\\"},
+        // Right-to-left override, isolates, marks and the separators: "\u" escapes where the locale
+        // has them as characters, else their bytes.
+        {"photo\xe2\x80\xaegpj.bmp", "photo\\u202egpj.bmp", "photo\\xe2\\x80\\xaegpj.bmp"},
+        {"iso\xe2\x81\xa6late\xe2\x81\xa9", "iso\\u2066late\\u2069", "iso\\xe2\\x81\\xa6late\\xe2\\x81\\xa9"},
+        {"mark\xe2\x80\x8e\xe2\x80\x8f", "mark\\u200e\\u200f", "mark\\xe2\\x80\\x8e\\xe2\\x80\\x8f"},
+        {"line\xe2\x80\xa8para\xe2\x80\xa9", "line\\u2028para\\u2029",
+         "line\\xe2\\x80\\xa8para\\xe2\\x80\\xa9"},
+        // C0 at a name's end, the last of them too.
+        {"unit\x1f", "unit\\x1f", "unit\\x1f"},
+        {"vt\x0b", "vt\\x0b", "vt\\x0b"},
     };
     for (const bool utf8 : {true, false}) {
         SCOPED_TRACE(utf8 ? "C.UTF-8" : "C");
@@ -110,7 +124,7 @@ TEST(CompanionTerminal, HostileNamesAreEscapedInEveryLine) {
         expected +=
             "rastrel-convert: cut\\x1b]0;title\\x07.bmp: warning: the file ends early: 1 of 3 rows "
             "supplied whole\n";
-        expected += "rastrel-convert: converted 1 of 9 files\n";
+        expected += "rastrel-convert: converted 1 of " + std::to_string(std::size(kCases) + 1) + " files\n";
         const Outcome outcome = RunIn(folder, arguments, utf8 ? "C.UTF-8" : "C");
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.errors, expected);
