@@ -265,6 +265,40 @@ TEST(Options, TheHeaderSizesReadAgreeEverywhere) {
     EXPECT_NE(readMe.find("OS/2 2.x headers of " + os2 + " bytes or more"), std::string::npos);
 }
 
+// --help, the manual page and the read-me name each option with the same words (--output-dir=DIR
+// in all three), and --help gives every exit status the manual page lists.
+TEST(Options, HelpUsesTheManualPagesWords) {
+    const std::string usage = UsageText(), page = SourceText("tools/rastrel-convert.1"),
+                      readMe = SourceText("README.md");
+    ASSERT_FALSE(page.empty());
+    ASSERT_FALSE(readMe.empty());
+    std::size_t options = 0;
+    for (std::size_t at = 0; (at = usage.find(" --", at)) != std::string::npos; ++options) {
+        at += 1;
+        const std::string option = usage.substr(at, usage.find(' ', at) - at);  // "--output-dir=DIR"
+        SCOPED_TRACE(option);
+        std::string inPage;  // "\-\-output\-dir=\fIDIR"
+        const std::size_t equals = option.find('=');
+        for (std::size_t i = 0; i < option.size(); ++i) {
+            if (i == equals) {
+                inPage += "=\\fI" + option.substr(i + 1);
+                break;
+            }
+            inPage += option[i] == '-' ? std::string("\\-") : std::string(1, option[i]);
+        }
+        EXPECT_NE(page.find(inPage), std::string::npos) << inPage;
+        EXPECT_NE(readMe.find("`" + option + "`"), std::string::npos);
+    }
+    EXPECT_GE(options, 9u);
+    EXPECT_EQ(usage.find("FOLDER"), std::string::npos);
+    for (const char* status : {"0", "1", "2"}) {
+        EXPECT_NE(page.find(".B " + std::string(status) + "\n"), std::string::npos) << status;
+        EXPECT_NE(usage.find(" " + std::string(status) + " "), std::string::npos) << status;
+    }
+    EXPECT_NE(usage.find("128+N"), std::string::npos);
+    EXPECT_NE(page.find(".BI 128+ N"), std::string::npos);
+}
+
 // Every line of --help fits an 80-column terminal without wrapping, and the help names the cap
 // on -j.
 TEST(Options, UsageFitsEightyColumns) {
