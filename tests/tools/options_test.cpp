@@ -291,9 +291,11 @@ TEST(Options, HelpUsesTheManualPagesWords) {
     }
     EXPECT_GE(options, 9u);
     EXPECT_EQ(usage.find("FOLDER"), std::string::npos);
-    for (const char* status : {"0", "1", "2"}) {
-        EXPECT_NE(page.find(".B " + std::string(status) + "\n"), std::string::npos) << status;
-        EXPECT_NE(usage.find(" " + std::string(status) + " "), std::string::npos) << status;
+    const std::pair<const char*, const char*> kStatuses[] = {
+        {".B 0\n", ": 0 when"}, {".B 1\n", ", 1 when"}, {".B 2\n", ", 2 on"}};
+    for (const auto& [inPage, inUsage] : kStatuses) {
+        EXPECT_NE(page.find(inPage), std::string::npos) << inPage;
+        EXPECT_NE(usage.find(inUsage), std::string::npos) << inUsage;
     }
     EXPECT_NE(usage.find("128+N"), std::string::npos);
     EXPECT_NE(page.find(".BI 128+ N"), std::string::npos);

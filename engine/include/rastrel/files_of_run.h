@@ -16,6 +16,7 @@ struct ResolvedName {
     std::string fullName;
     FileIdentity identity;
 };
+// name resolved: its full name and the identity of the file there, if any.
 ResolvedName ResolveName(const std::string& name);
 
 // Files of a run by name and by identity, each with the index it was recorded with.

@@ -5,7 +5,7 @@
 
 // How the bytes of a name make characters, so that the suffix never takes half of one.
 enum class NameEncoding {
-    Utf8,         // natively: the locale's encoding of names, UTF-8 on every current system
+    Utf8,         // natively: the encoding of names in every current locale
     CodePage932,  // on Windows: the system code page the window names files in
 };
 
