@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "rastrel/file_names.h"
 #include "rastrel/pnm_variants.h"
 
 namespace {
@@ -43,6 +42,18 @@ std::size_t CodePage932CharacterAt(const unsigned char* text, std::size_t left) 
     return isLead && left >= 2 ? 2 : 1;
 }
 
+std::size_t CharacterAt(const unsigned char* text, std::size_t left, NameEncoding encoding) {
+    return encoding == NameEncoding::Utf8 ? Utf8CharacterAt(text, left) : CodePage932CharacterAt(text, left);
+}
+
+bool IsFolderSeparator(unsigned char byte) {
+#ifdef _WIN32
+    return byte == '\\' || byte == '/' || byte == ':';
+#else
+    return byte == '/';
+#endif
+}
+
 // Where the suffix begins in the name of length bytes: three bytes from its end, or earlier,
 // at the start of the character those three bytes would split.
 std::size_t SuffixStart(const unsigned char* name, std::size_t length, NameEncoding encoding) {
@@ -59,9 +70,21 @@ std::size_t SuffixStart(const unsigned char* name, std::size_t length, NameEncod
 
 }  // namespace
 
+std::size_t FileNameStartIn(const char* path, NameEncoding encoding) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(path);
+    const std::size_t length = std::strlen(path);
+    std::size_t after = 0;
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t character = CharacterAt(bytes + i, length - i, encoding);
+        if (character == 1 && IsFolderSeparator(bytes[i])) after = i + 1;
+        i += character;
+    }
+    return after;
+}
+
 std::string OutputPathFor(const char* path, int format, NameEncoding encoding) {
     const std::size_t length = std::strlen(path);
-    const std::size_t nameStart = FileNameStart(path);
+    const std::size_t nameStart = FileNameStartIn(path, encoding);
     // Fewer than three bytes after the last separator: the suffix would eat into the folder's
     // name and put the output in another folder ("sub/ab" would give "subpgm").
     if (length - nameStart < 3) return std::string();

@@ -15,5 +15,5 @@
 std::string OutputNameFor(const std::string& input, int format, const std::string& outputFolder,
                           NameEncoding encoding = kSystemNameEncoding);
 
-// The part of path after its last folder separator.
-std::string FileNamePart(const std::string& path);
+// The part of path after its last folder separator, its bytes in encoding.
+std::string FileNamePart(const std::string& path, NameEncoding encoding = kSystemNameEncoding);

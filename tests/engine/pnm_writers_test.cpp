@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "image_fixtures.h"
+#include "rastrel/file_names.h"
 #include "rastrel/gray_levels.h"
+#include "rastrel/output_path.h"
 #include "rastrel/pnm_variants.h"
 #include "reference_pnm.h"
 #include "small_disk.h"
@@ -134,6 +136,26 @@ TEST(OutputPathFor, NeverSplitsACharacter) {
         EXPECT_EQ(OutputPathFor(c.path, 2, c.encoding), c.want)
             << c.path << (c.encoding == kUtf8 ? " in UTF-8" : " in code page 932");
     }
+}
+
+// The file's own name found by the encoding's characters: in the system's encoding where the
+// system finds it, and in UTF-8 on Windows after a '\\' that code page 932 would take for the
+// second byte of a character.
+TEST(OutputPathFor, FindsTheFilesOwnNameByTheEncodingsCharacters) {
+    const char* const kPaths[] = {
+        "photo.bmp",    "sub/photo.bmp", "/abs/sub/",       "a//b",          "", "\xE5\x86\x99/x",
+        "C:\\x\\a.bmp", "C:a.bmp",       "\x95\x5C\\x.bmp", "\x95\x5C/x.bmp"};
+    for (const char* path : kPaths)
+        EXPECT_EQ(FileNameStartIn(path, kSystemNameEncoding), FileNameStart(path)) << path;
+#ifdef _WIN32
+    // 写 in UTF-8 is E5 86 99: 0x99 is a lead byte of code page 932.
+    EXPECT_EQ(FileNameStartIn("\xE5\x86\x99\\abc", NameEncoding::Utf8), 4u);
+    EXPECT_EQ(OutputPathFor("\xE5\x86\x99\\abc", 2, NameEncoding::Utf8), "\xE5\x86\x99\\pgm");
+    EXPECT_EQ(FileNameStartIn("\xE5\x86\x99\\abc", NameEncoding::CodePage932), 0u);
+#else
+    EXPECT_EQ(FileNameStartIn("\xE5\x86\x99/abc", NameEncoding::Utf8), 4u);
+    EXPECT_EQ(FileNameStartIn("a\\b", NameEncoding::Utf8), 0u);  // natively '\\' is a byte of a name
+#endif
 }
 
 struct BytesCase {
