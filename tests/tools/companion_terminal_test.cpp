@@ -53,6 +53,21 @@ int Wait(const Spawned& child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Its exit status, or -1 when it did not exit within seconds: then it is killed, so that a run
+// waiting for input that never comes fails the test instead of hanging it.
+int WaitAtMost(const Spawned& child, int seconds) {
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        const pid_t ended = waitpid(child.pid, &status, WNOHANG);
+        if (ended == child.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0) return -1;
+        usleep(10000);
+    }
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    return -1;
+}
+
 struct Outcome {
     int status = -1;
     std::string errors;
@@ -297,7 +312,9 @@ TEST(CompanionTerminal, NoFileWithATerminalForInputIsAUsageError) {
         ASSERT_TRUE(terminal.Ok());
         const int errors = open(scratch.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int output = open(scratch.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_EQ(Wait(Start(folder.Path().string(), arguments, "C", {terminal.Slave(), output, errors})), 2);
+        EXPECT_EQ(
+            WaitAtMost(Start(folder.Path().string(), arguments, "C", {terminal.Slave(), output, errors}), 10),
+            2);
         close(errors);
         close(output);
         const std::vector<std::uint8_t> said = ReadBytes(scratch.File("stderr"));
