@@ -60,9 +60,7 @@ std::size_t SuffixStart(const unsigned char* name, std::size_t length, NameEncod
     const std::size_t cut = length - 3;
     std::size_t start = 0;
     while (true) {
-        const std::size_t bytes = encoding == NameEncoding::Utf8
-                                      ? Utf8CharacterAt(name + start, length - start)
-                                      : CodePage932CharacterAt(name + start, length - start);
+        const std::size_t bytes = CharacterAt(name + start, length - start, encoding);
         if (start + bytes > cut) return start;
         start += bytes;
     }
