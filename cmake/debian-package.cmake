@@ -66,11 +66,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://rastrel.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "convert bitmaps (BMP) into PNM files
 rastrel-convert converts uncompressed Windows bitmaps of 1, 4, 8 and 24 bits
-per pixel into any of the six PNM variants (P1 to P6: PBM, PGM and PPM, in
-ASCII or binary), each beside its input, many files at a time, or as a filter
-from standard input to standard output. It reads a picture row by row, in a
-few MiB of memory whatever its size, and says of each file it cannot convert
-why.")
+per pixel, and with --all-bitmaps also 16- and 32-bit, RLE8, RLE4, top-down
+and OS/2 bitmaps, into any of the six PNM variants (P1 to P6: PBM, PGM and
+PPM, in ASCII or binary), each beside its input, many files at a time, or as
+a filter from standard input to standard output. It reads a picture row by
+row, in a few MiB of memory whatever its size, and says of each file it
+cannot convert why.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,15 +1,15 @@
 #include "rastrel/files_of_run.h"
 
-NamedFile FileNamed(const std::string& name) {
-    return NamedFile{FullName(name), IdentityOfPath(name.c_str())};
+ResolvedName ResolveName(const std::string& name) {
+    return ResolvedName{FullName(name), IdentityOfPath(name.c_str())};
 }
 
-void FilesOfRun::Add(const NamedFile& file, std::size_t index) {
+void FilesOfRun::Add(const ResolvedName& file, std::size_t index) {
     byName_.emplace(file.fullName, index);
     if (file.identity.known) byIdentity_.emplace(file.identity, index);
 }
 
-std::size_t FilesOfRun::Find(const NamedFile& file) const {
+std::size_t FilesOfRun::Find(const ResolvedName& file) const {
     if (const auto named = byName_.find(file.fullName); named != byName_.end()) return named->second;
     if (file.identity.known) {
         if (const auto same = byIdentity_.find(file.identity); same != byIdentity_.end()) return same->second;

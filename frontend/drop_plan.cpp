@@ -12,11 +12,11 @@ std::vector<bool> OutputsTakenEarlier(const std::vector<DroppedPath>& files, int
         if (files[index].cut) continue;
         const std::string output = OutputPathFor(files[index].path.c_str(), format);
         if (output.empty()) continue;  // refused by the conversion itself
-        const NamedFile named = FileNamed(output);
-        if (outputs.Find(named) != std::string::npos) {
+        const ResolvedName resolved = ResolveName(output);
+        if (outputs.Find(resolved) != std::string::npos) {
             taken[index] = true;
         } else {
-            outputs.Add(named, index);
+            outputs.Add(resolved, index);
         }
     }
     return taken;

@@ -19,6 +19,7 @@ if ! deb=$(scripts/package-deb.sh "$2" "$tmp/out" 2>"$tmp/package.log" | tail -n
     cat "$tmp/package.log" >&2
     exit 1
 fi
+[ -s "$tmp/package.log" ] && fail "scripts/package-deb.sh printed more than the package's path:"$'\n'"$(cat "$tmp/package.log")"
 made=$(cd "$tmp/out" && ls -- *.deb 2>/dev/null)
 [ "$made" = "$name" ] && [ "$deb" = "$tmp/out/$name" ] || { echo "check-deb: made '${made:-nothing}' instead of $name" >&2; exit 1; }
 
@@ -26,6 +27,9 @@ listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected=$(printf '%s\n' ./usr/bin/rastrel-convert ./usr/share/doc/rastrel-convert/changelog.gz \
     ./usr/share/doc/rastrel-convert/copyright ./usr/share/man/man1/rastrel-convert.1.gz | sort)
 [ "$listed" = "$expected" ] || fail "$name holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$expected"
+
+# The description names what the defaults leave out, so that a user looking for RLE finds it.
+dpkg-deb -f "$deb" Description | grep -q -e '--all-bitmaps' || fail "the package's description does not name --all-bitmaps"
 
 dpkg-deb -x "$deb" "$tmp/x" || fail "dpkg-deb -x $name failed"
 program=$tmp/x/usr/bin/rastrel-convert

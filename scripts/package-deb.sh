@@ -24,7 +24,12 @@ cmake -S . -B "$build" -DRASTREL_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -
     -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target rastrel-convert rastrel_debian_files >/dev/null
-(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
+# cpack reports its steps ("CPackDeb: - Generating dependency list") on standard error: shown
+# only when it fails, so that the package's path is all a good run prints.
+if ! log=$(cd "$build" && cpack -G DEB -B "$out" 2>&1); then
+    printf '%s\n' "$log" >&2
+    exit 1
+fi
 rm -rf "$out/_CPack_Packages"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb=$out/rastrel-convert_${version}_$(dpkg --print-architecture).deb

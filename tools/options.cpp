@@ -10,12 +10,24 @@
 
 namespace {
 
-enum class OptionId { Format, Threshold, OutputFolder, Jobs, Quiet, Help, Version, AllBitmaps };
+enum class OptionId { Format, Plain, Threshold, OutputFolder, Jobs, Quiet, Help, Version, AllBitmaps };
 
-// "P1 to P6, or 1 to 6": what -f takes.
+// The binary variants, which the names of the kinds stand for, as netpbm writes them by default:
+// "pbm, pgm or ppm" by their kinds' names, "P4, P5 and P6" by their magic numbers.
+std::string BinaryVariants(bool byMagic, const char* last) {
+    std::string listed;
+    for (const PnmVariant& variant : kPnmVariants) {
+        if (!variant.binary) continue;
+        if (!listed.empty()) listed += &variant == &kPnmVariants[kPnmVariantCount - 1] ? last : ", ";
+        listed += byMagic ? variant.magic : variant.suffix;
+    }
+    return listed;
+}
+
+// "P1 to P6, 1 to 6, pbm, pgm or ppm": what -f takes.
 std::string FormatRange() {
     return std::string(kPnmVariants[0].magic) + " to " + kPnmVariants[kPnmVariantCount - 1].magic +
-           ", or 1 to " + std::to_string(kPnmVariantCount);
+           ", 1 to " + std::to_string(kPnmVariantCount) + ", " + BinaryVariants(false, " or ");
 }
 
 // -t takes digits only, no sign.
@@ -52,7 +64,12 @@ constexpr std::size_t kHelpColumn = 27;
 // The help of each option: lines broken by hand, each further one indented to kHelpColumn.
 std::string FormatHelp() {
     return FormatRange() + " (default " + kPnmVariants[ConvertOptions{}.format - 1].magic + "):\n" +
-           VariantList(kHelpColumn);
+           VariantList(kHelpColumn) + ";\n" + BinaryVariants(false, " and ") + " are " +
+           BinaryVariants(true, " and ");
+}
+std::string PlainHelp() {
+    return "the ASCII variant of the kind chosen: P4 becomes P1,\n"
+           "P5 P2 and P6 P3";
 }
 std::string ThresholdHelp() {
     return ThresholdRange() + " (default " + std::to_string(kDefaultThreshold) +
@@ -60,7 +77,7 @@ std::string ThresholdHelp() {
            "gray level is at or below N is black";
 }
 std::string OutputFolderHelp() {
-    return "write the outputs into FOLDER (which must exist)\n"
+    return "write the outputs into DIR (which must exist)\n"
            "instead of beside their inputs";
 }
 std::string JobsHelp() {
@@ -95,8 +112,9 @@ struct OptionName {
 // The options, in the order --help lists them.
 constexpr OptionName kOptions[] = {
     {'f', "format", "FORMAT", OptionId::Format, FormatHelp},
+    {'\0', "plain", "", OptionId::Plain, PlainHelp},
     {'t', "threshold", "N", OptionId::Threshold, ThresholdHelp},
-    {'o', "output-dir", "FOLDER", OptionId::OutputFolder, OutputFolderHelp},
+    {'o', "output-dir", "DIR", OptionId::OutputFolder, OutputFolderHelp},
     {'j', "jobs", "N", OptionId::Jobs, JobsHelp},
     {'q', "quiet", "", OptionId::Quiet, QuietHelp},
     {'a', "all-bitmaps", "", OptionId::AllBitmaps, AllBitmapsHelp},
@@ -168,8 +186,24 @@ bool ParseSaturatedNumber(std::string_view text, unsigned& value) {
     return true;
 }
 
-// A variant's magic number in either case ("P4", "p4") or its code alone ("4").
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// A variant's magic number in either case ("P4", "p4"), its code alone ("4"), or the name of
+// its kind in any case ("pgm", "PGM"), which is the binary variant of that kind.
 bool ParseFormat(std::string_view text, int& format) {
+    for (const PnmVariant& variant : kPnmVariants) {
+        if (variant.binary && EqualIgnoringCase(text, variant.suffix)) {
+            format = variant.format;
+            return true;
+        }
+    }
     if (!text.empty() && (text[0] == 'P' || text[0] == 'p')) text.remove_prefix(1);
     for (const PnmVariant& variant : kPnmVariants) {
         if (text == std::string_view(variant.magic).substr(1)) {
@@ -180,10 +214,19 @@ bool ParseFormat(std::string_view text, int& format) {
     return false;
 }
 
+// The ASCII variant of format's kind: P4 gives P1, and an ASCII variant itself.
+int PlainFormat(int format) {
+    for (const PnmVariant& variant : kPnmVariants) {
+        if (!variant.binary && variant.encoding == VariantOf(format).encoding) return variant.format;
+    }
+    return format;
+}
+
 class CommandParser {
 public:
-    CommandParser(const std::vector<CommandArgument>& arguments, unsigned defaultJobs)
-        : arguments_(arguments) {
+    CommandParser(const std::vector<CommandArgument>& arguments, unsigned defaultJobs,
+                  bool standardInputIsTerminal)
+        : arguments_(arguments), standardInputIsTerminal_(standardInputIsTerminal) {
         result_.options.jobs = defaultJobs;
     }
 
@@ -209,6 +252,7 @@ public:
                 ParseShortCluster(std::string_view(text).substr(1));
             }
         }
+        if (Going() && plain_) result_.options.format = PlainFormat(result_.options.format);
         if (Going()) CheckFiles();
         return result_;
     }
@@ -299,6 +343,9 @@ private:
                     options.outputFolder = text;
                 }
                 break;
+            case OptionId::Plain:
+                plain_ = true;
+                break;
             case OptionId::Quiet:
                 options.quiet = true;
                 break;
@@ -315,8 +362,13 @@ private:
     }
 
     void CheckFiles() {
-        const ConvertOptions& options = result_.options;
-        if (options.files.empty()) return Fail("no file given");
+        ConvertOptions& options = result_.options;
+        if (options.files.empty()) {
+            // As a filter reads what is piped or redirected into it; typed at a terminal, the
+            // command more likely lacks its files than waits for a bitmap from the keyboard.
+            if (standardInputIsTerminal_) return Fail("no file given");
+            options.files.push_back({"-", true});
+        }
         bool standardInput = false;
         for (const CommandArgument& file : options.files)
             standardInput = standardInput || file.bytes == "-";
@@ -327,6 +379,8 @@ private:
     }
 
     const std::vector<CommandArgument>& arguments_;
+    bool standardInputIsTerminal_;
+    bool plain_ = false;  // --plain: applied once every -f is read, whatever their order
     std::size_t next_ = 0;
     ParsedCommand result_;
 };
@@ -336,17 +390,20 @@ private:
 std::string UsageText() {
     std::string text =
         "usage: rastrel-convert [OPTION]... FILE...\n"
-        "       rastrel-convert [OPTION]... -  < BITMAP > PNM\n"
+        "       rastrel-convert [OPTION]... [-]  < BITMAP > PNM\n"
         "Converts each bitmap FILE into a PNM file beside it (photo.bmp gives photo.pgm).\n"
-        "With - as the only FILE, reads a bitmap from standard input and writes the PNM\n"
-        "file to standard output.\n";
+        "With - as the only FILE, or no FILE and standard input not a terminal, reads a\n"
+        "bitmap from standard input and writes the PNM file to standard output.\n";
     for (const OptionName& option : kOptions)
         text += OptionHelp(option);
-    return text + "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error.\n";
+    return text +
+           "Exit status: 0 when every file converted, 1 when any failed, 2 on a usage error,\n"
+           "128+N when stopped by the signal N (130 for Ctrl+C).\n";
 }
 
-ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsigned defaultJobs) {
-    return CommandParser(arguments, defaultJobs).Parse();
+ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsigned defaultJobs,
+                           bool standardInputIsTerminal) {
+    return CommandParser(arguments, defaultJobs, standardInputIsTerminal).Parse();
 }
 
 bool UsesThreshold(int format) {

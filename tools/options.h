@@ -10,7 +10,7 @@
 #include "rastrel/threshold.h"
 
 struct ConvertOptions {
-    int format = 2;                     // 1 to 6, the digit of the PNM magic number
+    int format = 2;                     // 1 to 6, the digit of the PNM magic number (--plain applied)
     int threshold = kDefaultThreshold;  // kMinimumThreshold to kMaximumThreshold, for P1 and P4
     bool thresholdGiven = false;        // -t was on the command line
     std::string outputFolder;           // empty: every output lies beside its input
@@ -28,8 +28,11 @@ struct ParsedCommand {
     std::string error;  // for UsageError: what is wrong, one line without the program's name
 };
 
-// Reads the arguments after the program's name; defaultJobs is what -j is when not given.
-ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsigned defaultJobs);
+// Reads the arguments after the program's name; defaultJobs is what -j is when not given. With no
+// FILE, standard input is read as "-" reads it, unless it is a terminal: then no FILE is a usage
+// error.
+ParsedCommand ParseCommand(const std::vector<CommandArgument>& arguments, unsigned defaultJobs,
+                           bool standardInputIsTerminal = true);
 
 // Whether the files are the single "-" that makes the program a filter.
 bool ReadsStandardInput(const ConvertOptions& options);

@@ -1,6 +1,5 @@
 #include "output_names.h"
 
-#include "rastrel/file_names.h"
 #include "rastrel/output_path.h"
 
 #ifdef _WIN32
@@ -16,24 +15,35 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
+// UTF-8 where rastrel-convert.exe spells this run's names in it (rastrel/name_bytes.h), else
+// what the caller says.
+NameEncoding EncodingOfThisRun(NameEncoding given) {
+#ifdef _WIN32
+    if (NameSpelling() == NameBytes::Utf8) return NameEncoding::Utf8;
+#endif
+    return given;
+}
+
 // The engine's output name, in the bytes the names of this run are spelt in.
-std::string OutputPath(const std::string& path, int format) {
+std::string OutputPath(const std::string& path, int format, NameEncoding encoding) {
 #ifdef _WIN32
     if (NameSpelling() == NameBytes::Utf8) return WideOutputPathFor(path, format);
 #endif
-    return OutputPathFor(path.c_str(), format);
+    return OutputPathFor(path.c_str(), format, encoding);
 }
 
 }  // namespace
 
-std::string FileNamePart(const std::string& path) {
-    return path.substr(FileNameStart(path.c_str()));
+std::string FileNamePart(const std::string& path, NameEncoding encoding) {
+    return path.substr(FileNameStartIn(path.c_str(), EncodingOfThisRun(encoding)));
 }
 
-std::string OutputNameFor(const std::string& input, int format, const std::string& outputFolder) {
-    if (outputFolder.empty()) return OutputPath(input, format);
-    const std::string name = OutputPath(FileNamePart(input), format);
+std::string OutputNameFor(const std::string& input, int format, const std::string& outputFolder,
+                          NameEncoding encoding) {
+    encoding = EncodingOfThisRun(encoding);
+    if (outputFolder.empty()) return OutputPath(input, format, encoding);
+    const std::string name = OutputPath(FileNamePart(input, encoding), format, encoding);
     if (name.empty()) return name;
-    const bool endsInSeparator = FileNameStart(outputFolder.c_str()) == outputFolder.size();
+    const bool endsInSeparator = FileNameStartIn(outputFolder.c_str(), encoding) == outputFolder.size();
     return outputFolder + (endsInSeparator ? "" : std::string(1, kSeparator)) + name;
 }

@@ -5,10 +5,15 @@
 
 #include <string>
 
+#include "rastrel/output_path.h"
+
 // The output file for input in the PNM variant format: the engine's name for it (photo.bmp gives
 // photo.pgm), or, with an outputFolder, the engine's name for input's file name, in that folder.
-// Empty when the name is too short to give an output name.
-std::string OutputNameFor(const std::string& input, int format, const std::string& outputFolder);
+// Empty when the name is too short to give an output name. encoding is the one input's bytes are
+// in (OutputPathFor): the system's, unless the caller made them otherwise (UTF-8 on Windows for a
+// name that code page 932 cannot hold).
+std::string OutputNameFor(const std::string& input, int format, const std::string& outputFolder,
+                          NameEncoding encoding = kSystemNameEncoding);
 
-// The part of path after its last folder separator.
-std::string FileNamePart(const std::string& path);
+// The part of path after its last folder separator, its bytes in encoding.
+std::string FileNamePart(const std::string& path, NameEncoding encoding = kSystemNameEncoding);

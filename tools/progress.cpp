@@ -20,6 +20,8 @@
 #include <unistd.h>
 #endif
 
+#include "terminal_text.h"
+
 namespace {
 
 // The line a ProgressLine shows now. A stop ends it from another thread: what the line is and
@@ -41,27 +43,13 @@ struct Character {
     int columns;
 };
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-// The bytes of the escape EscapeForTerminal wrote at text[i] ("\x9c", "\n", "\r", "\t"), or
-// 0: a name is never cut inside one, which would leave a stray backslash or half a byte.
-std::size_t EscapeAt(const std::string& text, std::size_t i) {
-    if (text[i] != '\\' || i + 1 >= text.size()) return 0;
-    const char kind = text[i + 1];
-    if (kind == 'n' || kind == 'r' || kind == 't') return 2;
-    if (kind == 'x' && i + 3 < text.size() && IsHexDigit(text[i + 2]) && IsHexDigit(text[i + 3])) return 4;
-    return 0;
-}
-
 // text split into characters, each with the columns it takes on a terminal; an escape is one.
 std::vector<Character> Characters(const std::string& text) {
     std::vector<Character> characters;
 #ifdef _WIN32
     // In the system code page a double-byte character is as wide as two single-byte ones.
     for (std::size_t i = 0; NameSpelling() == NameBytes::SystemCodePage && i < text.size();) {
-        if (const std::size_t escape = EscapeAt(text, i)) {
+        if (const std::size_t escape = EscapeLengthAt(text, i)) {
             characters.push_back({escape, static_cast<int>(escape)});
             i += escape;
             continue;
@@ -75,7 +63,7 @@ std::vector<Character> Characters(const std::string& text) {
     // The locale's characters natively, UTF-8 where rastrel-convert.exe spells names in it.
     std::mbstate_t state{};
     for (std::size_t i = 0; i < text.size();) {
-        if (const std::size_t escape = EscapeAt(text, i)) {
+        if (const std::size_t escape = EscapeLengthAt(text, i)) {
             characters.push_back({escape, static_cast<int>(escape)});
             i += escape;
             continue;

@@ -174,6 +174,16 @@ std::vector<CommandArgument> CommandArguments([[maybe_unused]] int argc, [[maybe
 #endif
 }
 
+// Whether standard input is a terminal, where no FILE means files were forgotten rather than
+// a bitmap piped in. On Windows the null device counts as one too: it holds no bitmap either.
+bool StandardInputIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(STDIN_FILENO) == 1;
+#endif
+}
+
 unsigned DefaultJobs() {
     const unsigned processors = std::thread::hardware_concurrency();  // 0 when unknown
     if (processors < 1) return 1;
@@ -197,7 +207,8 @@ int main(int argc, char** argv) {
     // how wide the progress line is.
     std::setlocale(LC_CTYPE, "");
 #endif
-    ParsedCommand command = ParseCommand(CommandArguments(argc, argv), DefaultJobs());
+    ParsedCommand command =
+        ParseCommand(CommandArguments(argc, argv), DefaultJobs(), StandardInputIsTerminal());
     ConvertOptions& options = command.options;
     switch (command.kind) {
         case CommandKind::ShowHelp:
@@ -219,6 +230,6 @@ int main(int argc, char** argv) {
         return UsageError(exists ? folder + " is not a folder (for -o)"
                                  : "there is no folder named " + folder + " (for -o)");
     }
-    options.files = WithoutRepeatedFiles(options.files);
+    options.files = WithoutRepeatedFiles(options.files, options.format, options.outputFolder);
     return ConvertFiles(options);
 }

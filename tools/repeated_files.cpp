@@ -1,17 +1,41 @@
 #include "repeated_files.h"
 
 #include <set>
-#include <string>
+#include <utility>
 
+#include "output_names.h"
 #include "rastrel/file_names.h"
 
-std::vector<CommandArgument> WithoutRepeatedFiles(const std::vector<CommandArgument>& files) {
+namespace {
+
+// An input's full name and its output's, as the file system compares names.
+using InputAndOutput = std::pair<std::string, std::string>;
+
+struct InputAndOutputLess {
+    bool operator()(const InputAndOutput& a, const InputAndOutput& b) const {
+        const FileNameLess less;
+        if (less(a.first, b.first)) return true;
+        if (less(b.first, a.first)) return false;
+        return less(a.second, b.second);
+    }
+};
+
+}  // namespace
+
+std::vector<CommandArgument> WithoutRepeatedFiles(const std::vector<CommandArgument>& files, int format,
+                                                  const std::string& outputFolder) {
     std::vector<CommandArgument> kept;
-    std::set<std::string, FileNameLess> seen;  // full names, compared as the file system does
-    std::set<std::string> seenInexact;         // bytes
+    std::set<InputAndOutput, InputAndOutputLess> seen;
+    std::set<std::string> seenInexact;  // bytes
     for (const CommandArgument& file : files) {
-        const bool first =
-            file.exact ? seen.insert(FullName(file.bytes)).second : seenInexact.insert(file.bytes).second;
+        bool first = false;
+        if (file.exact) {
+            // A name too short for an output gives none: named twice, it fails once.
+            const std::string output = OutputNameFor(file.bytes, format, outputFolder);
+            first = seen.insert({FullName(file.bytes), output.empty() ? output : FullName(output)}).second;
+        } else {
+            first = seenInexact.insert(file.bytes).second;
+        }
         if (first) kept.push_back(file);
     }
     return kept;

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "image_fixtures.h"
+#include "rastrel/file_names.h"
 #include "rastrel/gray_levels.h"
+#include "rastrel/output_path.h"
 #include "rastrel/pnm_variants.h"
 #include "reference_pnm.h"
 #include "small_disk.h"
@@ -83,6 +85,77 @@ TEST(OutputPathFor, ReplacesTheLastThreeBytes) {
         EXPECT_EQ(OutputPathFor(path.c_str(), c.format), c.want) << c.path << " P" << c.format;
         EXPECT_EQ(path, c.path);
     }
+}
+
+// The suffix takes the whole character its three bytes would split, in either encoding; names
+// whose last three bytes are whole characters keep the rule above.
+TEST(OutputPathFor, NeverSplitsACharacter) {
+    struct Case {
+        const char* path;
+        NameEncoding encoding;
+        const char* want;
+    };
+    constexpr NameEncoding kUtf8 = NameEncoding::Utf8, kCp932 = NameEncoding::CodePage932;
+    const Case cases[] = {
+        // 写真 in UTF-8: E5 86 99, E7 9C 9F.
+        {"\xE5\x86\x99\xE7\x9C\x9F"
+         "1",
+         kUtf8, "\xE5\x86\x99pgm"},                              // 写真1: 真 and 1 give way
+        {"\xE5\x86\x99\xE7\x9C\x9F", kUtf8, "\xE5\x86\x99pgm"},  // 写真: 真 is the three bytes
+        {"sub/\xE7\x9C\x9F"
+         "1",
+         kUtf8, "sub/pgm"},  // 真1: the whole name
+        {"\xE5\x86\x99\xE7\x9C\x9F.bmp", kUtf8, "\xE5\x86\x99\xE7\x9C\x9F.pgm"},
+        {"caf\xC3\xA9", kUtf8, "capgm"},  // café: f and é, whole
+        {"x\xC3\xA9"
+         "ab",
+         kUtf8, "xpgm"},                         // xéab: é and ab give way
+        {"a\xC3\xA9", kUtf8, "pgm"},             // exactly three bytes
+        {"\xF0\x9F\x98\x80x", kUtf8, "pgm"},     // an emoji, then x
+        {"ab\xF0\x9F\x98\x80", kUtf8, "abpgm"},  // the emoji is four bytes
+        // Bytes that are no UTF-8 character count one by one: today's rule.
+        {"ab\x9C\x9F"
+         "1",
+         kUtf8, "abpgm"},
+        {"ab\xE7\x9C", kUtf8, "apgm"},      // a sequence cut short
+        {"abc\xC0\x80x", kUtf8, "abcpgm"},  // an overlong form is no character
+        // 写真 in code page 932: 8E CA, 90 5E.
+        {"\x8E\xCA\x90\x5E", kCp932, "pgm"},
+        {"x\x8E\xCA\x90\x5E", kCp932, "xpgm"},
+        {"\x8E\xCA\x90\x5E"
+         "1",
+         kCp932, "\x8E\xCApgm"},
+        {"\x8E\xCA\x90\x5E.bmp", kCp932, "\x8E\xCA\x90\x5E.pgm"},
+        {"\xB1\xB2\xB3", kCp932, "pgm"},  // half-width katakana: single bytes
+        {"ab\xB1\xB2", kCp932, "apgm"},
+        // Names too short are so by bytes in either encoding.
+        {"\xC3\xA9", kUtf8, ""},
+        {"\x8E\xCA", kCp932, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OutputPathFor(c.path, 2, c.encoding), c.want)
+            << c.path << (c.encoding == kUtf8 ? " in UTF-8" : " in code page 932");
+    }
+}
+
+// The file's own name found by the encoding's characters: in the system's encoding where the
+// system finds it, and in UTF-8 on Windows after a '\\' that code page 932 would take for the
+// second byte of a character.
+TEST(OutputPathFor, FindsTheFilesOwnNameByTheEncodingsCharacters) {
+    const char* const kPaths[] = {
+        "photo.bmp",    "sub/photo.bmp", "/abs/sub/",       "a//b",          "", "\xE5\x86\x99/x",
+        "C:\\x\\a.bmp", "C:a.bmp",       "\x95\x5C\\x.bmp", "\x95\x5C/x.bmp"};
+    for (const char* path : kPaths)
+        EXPECT_EQ(FileNameStartIn(path, kSystemNameEncoding), FileNameStart(path)) << path;
+#ifdef _WIN32
+    // 写 in UTF-8 is E5 86 99: 0x99 is a lead byte of code page 932.
+    EXPECT_EQ(FileNameStartIn("\xE5\x86\x99\\abc", NameEncoding::Utf8), 4u);
+    EXPECT_EQ(OutputPathFor("\xE5\x86\x99\\abc", 2, NameEncoding::Utf8), "\xE5\x86\x99\\pgm");
+    EXPECT_EQ(FileNameStartIn("\xE5\x86\x99\\abc", NameEncoding::CodePage932), 0u);
+#else
+    EXPECT_EQ(FileNameStartIn("\xE5\x86\x99/abc", NameEncoding::Utf8), 4u);
+    EXPECT_EQ(FileNameStartIn("a\\b", NameEncoding::Utf8), 0u);  // natively '\\' is a byte of a name
+#endif
 }
 
 struct BytesCase {

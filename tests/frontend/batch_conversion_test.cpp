@@ -85,4 +85,30 @@ TEST(BatchConversion, OneOutputPerDropByIdentityAndOldOutputsReplaced) {
               (std::vector<std::string>{"x.bmp", "x.pbm", "y.bmp", "y.pbm", "z.bmp", "z.pbm"}));
 }
 
+#ifndef _WIN32
+// A link dropped beside the file it leads to has an output of its own, as in the companion: both
+// convert, and the link stays a link.
+TEST(BatchConversion, ALinkBesideItsTargetConvertsUnderItsOwnName) {
+    TempDir folder;
+    const std::string a = folder.Write("a.bmp", FirstBitmap());
+    std::filesystem::create_symlink("a.bmp", folder.File("c.bmp"));
+
+    Journal journal;
+    RecordingView view(journal);
+    FrontEndController controller(view);
+    controller.OnFormatChosen(BinaryPbm);
+    controller.OnThresholdScroll(ThumbPosition, 100);
+    FakeDrop drop(journal, WholePaths({folder.File("c.bmp"), a}));
+    controller.OnFilesDropped(drop);
+
+    const std::vector<std::uint8_t> converted = Bytes("P4\n2 1\n\x80", 8);
+    EXPECT_EQ(ReadBytes(folder.File("a.pbm")), converted);
+    EXPECT_EQ(ReadBytes(folder.File("c.pbm")), converted);
+    EXPECT_TRUE(view.warnings.empty());
+    const std::vector<std::string> summary = {"2個中2個のファイルを変換しました。"};
+    EXPECT_EQ(view.messages, summary);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("c.bmp")));
+}
+#endif
+
 }  // namespace

@@ -53,6 +53,21 @@ int Wait(const Spawned& child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Its exit status, or -1 when it did not exit within seconds: then it is killed, so that a run
+// waiting for input that never comes fails the test instead of hanging it.
+int WaitAtMost(const Spawned& child, int seconds) {
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        const pid_t ended = waitpid(child.pid, &status, WNOHANG);
+        if (ended == child.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0) return -1;
+        usleep(10000);
+    }
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    return -1;
+}
+
 struct Outcome {
     int status = -1;
     std::string errors;
@@ -93,6 +108,20 @@ TEST(CompanionTerminal, HostileNamesAreEscapedInEveryLine) {
         {"bad\xff\xfe.bmp", "bad\\xff\\xfe.bmp", "bad\\xff\\xfe.bmp"},
         {"\xe5\x86\x99\xe7\x9c\x9f.bmp", "\xe5\x86\x99\xe7\x9c\x9f.bmp",
          "\\xe5\\x86\\x99\\xe7\\x9c\\x9f.bmp"},
+        // A backslash doubled: the name "lit\x1b" and "lit" with ESC read apart.
+        {"lit\\x1b.bmp", "lit\\\\x1b.bmp", "lit\\\\x1b.bmp"},
+        {"lit\x1b.bmp", "lit\\x1b.bmp", "lit\\x1b.bmp"},
+        {"end\\", "end\\\\", "end\\\\"},
+        // Right-to-left override, isolates, marks and the separators: "\u" escapes where the locale
+        // has them as characters, else their bytes.
+        {"photo\xe2\x80\xaegpj.bmp", "photo\\u202egpj.bmp", "photo\\xe2\\x80\\xaegpj.bmp"},
+        {"iso\xe2\x81\xa6late\xe2\x81\xa9", "iso\\u2066late\\u2069", "iso\\xe2\\x81\\xa6late\\xe2\\x81\\xa9"},
+        {"mark\xe2\x80\x8e\xe2\x80\x8f", "mark\\u200e\\u200f", "mark\\xe2\\x80\\x8e\\xe2\\x80\\x8f"},
+        {"line\xe2\x80\xa8para\xe2\x80\xa9", "line\\u2028para\\u2029",
+         "line\\xe2\\x80\\xa8para\\xe2\\x80\\xa9"},
+        // C0 at a name's end, the last of them too.
+        {"unit\x1f", "unit\\x1f", "unit\\x1f"},
+        {"vt\x0b", "vt\\x0b", "vt\\x0b"},
     };
     for (const bool utf8 : {true, false}) {
         SCOPED_TRACE(utf8 ? "C.UTF-8" : "C");
@@ -110,7 +139,7 @@ TEST(CompanionTerminal, HostileNamesAreEscapedInEveryLine) {
         expected +=
             "rastrel-convert: cut\\x1b]0;title\\x07.bmp: warning: the file ends early: 1 of 3 rows "
             "supplied whole\n";
-        expected += "rastrel-convert: converted 1 of 9 files\n";
+        expected += "rastrel-convert: converted 1 of " + std::to_string(std::size(kCases) + 1) + " files\n";
         const Outcome outcome = RunIn(folder, arguments, utf8 ? "C.UTF-8" : "C");
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.errors, expected);
@@ -270,6 +299,30 @@ std::vector<std::string> ProgressLines(const std::string& seen) {
         if (end > start) lines.push_back(seen.substr(start, end - start));
     }
     return lines;
+}
+
+// No FILE typed at a terminal: the files were forgotten; waiting for a bitmap from the keyboard
+// would only look like a hang. (A file or a pipe is read: rastrel_convert_test.cpp.)
+TEST(CompanionTerminal, NoFileWithATerminalForInputIsAUsageError) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{}, {"-q"}, {"-f", "pgm"}}) {
+        SCOPED_TRACE(arguments.size());
+        TempDir folder, scratch;
+        Terminal terminal(80);
+        ASSERT_TRUE(terminal.Ok());
+        const int errors = open(scratch.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int output = open(scratch.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(
+            WaitAtMost(Start(folder.Path().string(), arguments, "C", {terminal.Slave(), output, errors}), 10),
+            2);
+        close(errors);
+        close(output);
+        const std::vector<std::uint8_t> said = ReadBytes(scratch.File("stderr"));
+        EXPECT_EQ(std::string(said.begin(), said.end()),
+                  "rastrel-convert: no file given\nTry 'rastrel-convert --help'.\n");
+        EXPECT_TRUE(ReadBytes(scratch.File("stdout")).empty());
+        EXPECT_TRUE(folder.Names().empty());
+    }
 }
 
 TEST(CompanionTerminal, ProgressLineFitsNarrowWideAndResizedTerminals) {

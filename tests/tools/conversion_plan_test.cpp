@@ -55,6 +55,13 @@ TEST(ConversionPlan, OutputsGoBesideTheInputsOrIntoTheFolder) {
         SCOPED_TRACE(c.input + " in " + c.folder);
         EXPECT_EQ(OutputNameFor(c.input, c.format, c.folder), c.output);
     }
+    // In the encoding its bytes are in, into the folder too: 写真1 in UTF-8, 写真 in code page 932.
+    EXPECT_EQ(OutputNameFor("sub/\xE5\x86\x99\xE7\x9C\x9F"
+                            "1",
+                            2, "out/", NameEncoding::Utf8),
+              "out/\xE5\x86\x99pgm");
+    EXPECT_EQ(OutputNameFor("\x8E\xCA\x90\x5E", 5, "out/", NameEncoding::CodePage932), "out/pgm");
+    EXPECT_EQ(OutputNameFor("\x8E\xCA\x90\x5E", 5, "out/", NameEncoding::Utf8), "out/\x8Epgm");
 }
 
 TEST(ConversionPlan, RefusedBeforeConverting) {

@@ -62,6 +62,16 @@ TEST(Options, EveryWayOfWritingAnOption) {
                                                                                                 // order
         {{"--", "-f5", "--"}, 2, 128, kDefaultJobs, false, "", {"-f5", "--"}},
         {{"-"}, 2, 128, kDefaultJobs, false, "", {"-"}},
+        // The kinds' names are the binary variants, in any case; --plain the ASCII ones, in any
+        // order with -f.
+        {{"-f", "pbm", "a.bmp"}, 4, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--format=PGM", "a.bmp"}, 5, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-fPpM", "a.bmp"}, 6, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--plain", "-f", "pbm", "a.bmp"}, 1, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f", "pgm", "--plain", "a.bmp"}, 2, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f", "P6", "--pl", "a.bmp"}, 3, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"-f", "P3", "--plain", "a.bmp"}, 3, 128, kDefaultJobs, false, "", {"a.bmp"}},
+        {{"--plain", "a.bmp"}, 2, 128, kDefaultJobs, false, "", {"a.bmp"}},
     };
     for (const AcceptedCase& c : kCases) {
         std::string shown;
@@ -117,6 +127,10 @@ TEST(Options, UsageErrorsNameTheirCause) {
         {{"-f", "-", "a.bmp"}, "'-'"},
         {{"--format=P12", "a.bmp"}, "P12"},
         {{"--format=", "a.bmp"}, "''"},
+        {{"-f", "pgmx", "a.bmp"}, "pgmx"},
+        {{"-f", "pnm", "a.bmp"}, "pnm"},
+        {{"-f", "Ppgm", "a.bmp"}, "Ppgm"},
+        {{"--plain=yes", "a.bmp"}, "--plain"},
         {{"-t", "256", "a.bmp"}, "256"},
         {{"-t", "-1", "a.bmp"}, "-1"},
         {{"-t", "1e2", "a.bmp"}, "1e2"},
@@ -129,7 +143,7 @@ TEST(Options, UsageErrorsNameTheirCause) {
         {{"a.bmp", "--output-dir"}, "--output-dir"},
         {{"--output-dir=", "a.bmp"}, "--output-dir"},
         {{}, "no file"},
-        {{"-q", "--"}, "no file"},
+        {{"-q", "--"}, "no file"},  // standard input a terminal, as ParseCommand takes by default
         {{"-", "-"}, "only FILE"},
         {{"a.bmp", "-"}, "only FILE"},
         {{"-o", "out", "-"}, "-o"},
@@ -140,6 +154,19 @@ TEST(Options, UsageErrorsNameTheirCause) {
         ASSERT_EQ(command.kind, CommandKind::UsageError);
         EXPECT_NE(command.error.find(cause), std::string::npos) << command.error;
     }
+}
+
+// No FILE with standard input no terminal is "-"; with it a terminal, a usage error.
+TEST(Options, NoFileIsStandardInputUnlessItIsATerminal) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{}, {"-q", "--"}}) {
+        const ParsedCommand piped = ParseCommand(Exact(arguments), 1, false);
+        ASSERT_EQ(piped.kind, CommandKind::Convert) << piped.error;
+        EXPECT_TRUE(ReadsStandardInput(piped.options));
+        EXPECT_EQ(ParseCommand(Exact(arguments), 1, true).kind, CommandKind::UsageError);
+    }
+    EXPECT_EQ(FileNames(ParseCommand(Exact({"a.bmp"}), 1, false).options), std::vector<std::string>{"a.bmp"});
+    EXPECT_EQ(ParseCommand(Exact({"-o", "out"}), 1, false).kind, CommandKind::UsageError);  // -o with "-"
 }
 
 // A name the system code page cannot hold stays marked as such: a file fails on its own, a
@@ -196,6 +223,42 @@ TEST(Options, TheThresholdsRangeAndDefaultAgreeEverywhere) {
     EXPECT_NE(readMe.find("(" + low + " to " + high + ", " + start + " at start)"), std::string::npos);
     EXPECT_NE(readMe.find("`--threshold=N`: " + low + " to " + high + ", default " + start + ";"),
               std::string::npos);
+}
+
+// --help, the manual page and the read-me name each option with the same words (--output-dir=DIR
+// in all three), and --help gives every exit status the manual page lists.
+TEST(Options, HelpUsesTheManualPagesWords) {
+    const std::string usage = UsageText(), page = SourceText("tools/rastrel-convert.1"),
+                      readMe = SourceText("README.md");
+    ASSERT_FALSE(page.empty());
+    ASSERT_FALSE(readMe.empty());
+    std::size_t options = 0;
+    for (std::size_t at = 0; (at = usage.find(" --", at)) != std::string::npos; ++options) {
+        at += 1;
+        const std::string option = usage.substr(at, usage.find(' ', at) - at);  // "--output-dir=DIR"
+        SCOPED_TRACE(option);
+        std::string inPage;  // "\-\-output\-dir=\fIDIR"
+        const std::size_t equals = option.find('=');
+        for (std::size_t i = 0; i < option.size(); ++i) {
+            if (i == equals) {
+                inPage += "=\\fI" + option.substr(i + 1);
+                break;
+            }
+            inPage += option[i] == '-' ? std::string("\\-") : std::string(1, option[i]);
+        }
+        EXPECT_NE(page.find(inPage), std::string::npos) << inPage;
+        EXPECT_NE(readMe.find("`" + option + "`"), std::string::npos);
+    }
+    EXPECT_GE(options, 9u);
+    EXPECT_EQ(usage.find("FOLDER"), std::string::npos);
+    const std::pair<const char*, const char*> kStatuses[] = {
+        {".B 0\n", ": 0 when"}, {".B 1\n", ", 1 when"}, {".B 2\n", ", 2 on"}};
+    for (const auto& [inPage, inUsage] : kStatuses) {
+        EXPECT_NE(page.find(inPage), std::string::npos) << inPage;
+        EXPECT_NE(usage.find(inUsage), std::string::npos) << inUsage;
+    }
+    EXPECT_NE(usage.find("128+N"), std::string::npos);
+    EXPECT_NE(page.find(".BI 128+ N"), std::string::npos);
 }
 
 // Every line of --help fits an 80-column terminal without wrapping, and the help names the cap

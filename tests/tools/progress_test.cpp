@@ -51,6 +51,13 @@ TEST(ProgressLine, FitsTheNameIntoTheColumnsLeft) {
         {"ab\\x1bcdefgh", 10, "ab...efgh"},
         {"abcdefg\\x1bh", 10, "abcdef...h"},
         {"abcdefghij\\nklm", 10, "abcd...klm"},
+        // At the very end of the name too, where the end's half has no room for all of it.
+        {"abcdefgh\\x1b", 9, "abcdef..."},
+        {"abcdefgh\\x1b", 10, "abc...\\x1b"},
+        {"abcdefgh\\u202e", 11, "abcdefgh..."},
+        {"abcdefgh\\u202e", 15, "abcdefgh\\u202e"},
+        {"abcdefgh\\\\", 5, "ab..."},
+        {"\\u202eabcdefgh", 11, "...efgh"},
 #ifdef _WIN32
         // Code page 932: 0x95 0x5C is one character two columns wide.
         {"\x95\x5C\x95\x5C\x95\x5C\x95\x5C", 7, "\x95\x5C...\x95\x5C"},

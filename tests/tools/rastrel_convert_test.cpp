@@ -63,12 +63,12 @@ struct Result {
     Bytes_ output;  // standard output
 };
 
-// Runs command (one that runs rastrel-convert) in folder; standard input from the file input, if
-// any.
+// Runs command (one that runs rastrel-convert) in folder; standard input from the file input, or
+// else from an empty file (never the test's own, which may be a terminal or a bitmap).
 Result RunIn(const TempDir& folder, const std::vector<std::string>& command, const std::string& input = "") {
     TempDir streams;  // outside the folder, which must hold only what the program leaves
     ProgramFiles files;
-    files.input = input;
+    files.input = input.empty() ? streams.Write("stdin", Bytes_{}) : input;
     files.output = streams.File("stdout");
     files.errors = streams.File("stderr");
     files.folder = folder.Path().string();
@@ -79,7 +79,7 @@ Result RunIn(const TempDir& folder, const std::vector<std::string>& command, con
     return result;
 }
 
-// Runs rastrel-convert in folder with arguments; standard input from the file input, if any.
+// Runs rastrel-convert in folder with arguments; standard input as RunIn gives it.
 Result RunConvert(const TempDir& folder, const std::vector<std::string>& arguments,
                   const std::string& input = "") {
     std::vector<std::string> command{RASTREL_CONVERT_PATH};
@@ -248,6 +248,34 @@ std::vector<CompanionCase> Cases() {
          0,
          {},
          {{"a.pgm", "./a.bmp"}}},
+        // 写真 is E5 86 99 E7 9C 9F in UTF-8: the suffix takes 真 whole, never its last bytes.
+        {"写真1: the suffix takes the character it would split",
+         {{"\xE5\x86\x99\xE7\x9C\x9F"
+           "1",
+           picture}},
+         {},
+         {"\xE5\x86\x99\xE7\x9C\x9F"
+          "1"},
+         0,
+         {},
+         {{"\xE5\x86\x99pgm",
+           "\xE5\x86\x99\xE7\x9C\x9F"
+           "1"}}},
+        {"写真: its last three bytes are a whole character",
+         {{"\xE5\x86\x99\xE7\x9C\x9F", picture}},
+         {},
+         {"\xE5\x86\x99\xE7\x9C\x9F"},
+         0,
+         {},
+         {{"\xE5\x86\x99pgm", "\xE5\x86\x99\xE7\x9C\x9F"}}},
+        {"names of exactly three bytes become the suffix",
+         {{"sub/abc", picture}, {"\xE7\x9C\x9F", picture}},
+         {},
+         {"-f3", "sub/abc", "\xE7\x9C\x9F"},
+         0,
+         {Summary(2, 2)},
+         {{"sub/ppm", "sub/abc"}, {"ppm", "\xE7\x9C\x9F"}},
+         3},
         {"a folder too short for an output name is first a folder",
          {},
          {"ab"},
@@ -337,6 +365,40 @@ std::vector<CompanionCase> Cases() {
          {{"a.pbm", "a.bmp"}},
          1},
         {"-- ends the options", {{"-f.bmp", picture}}, {}, {"--", "-f.bmp"}, 0, {}, {{"-f.pgm", "-f.bmp"}}},
+        {"-f ppm is binary PPM",
+         {{"a.bmp", picture}},
+         {},
+         {"-f", "ppm", "a.bmp"},
+         0,
+         {},
+         {{"a.ppm", "a.bmp"}},
+         6},
+        {"-f PGM --plain is ASCII PGM",
+         {{"a.bmp", picture}},
+         {},
+         {"-f", "PGM", "--plain", "a.bmp"},
+         0,
+         {},
+         {{"a.pgm", "a.bmp"}},
+         2},
+        {"--plain -fPbm -t200 is ASCII PBM",
+         {{"a.bmp", picture}},
+         {},
+         {"--plain", "-fPbm", "-t200", "a.bmp"},
+         0,
+         {},
+         {{"a.pbm", "a.bmp"}},
+         1,
+         200},
+        {"--plain with -f pgm, and -t: P2 uses no threshold",
+         {{"a.bmp", picture}},
+         {},
+         {"-f", "pgm", "-t", "9", "--plain", "a.bmp"},
+         0,
+         {"rastrel-convert: warning: -t is used only by P1 and P4, not by P2"},
+         {{"a.pgm", "a.bmp"}},
+         2,
+         9},
     };
 }
 
@@ -393,8 +455,6 @@ TEST(RastrelConvert, UsageErrorsExitWithTwoAndConvertNothing) {
         {"--jobs=many", "a.bmp"},
         {"--quiet=yes", "a.bmp"},
         {"a.bmp", "-f"},
-        {},
-        {"-q"},
         {"-", "a.bmp"},
         {"-o", "out", "-"},
         {"-o", "nowhere", "a.bmp"},
@@ -525,6 +585,42 @@ TEST(RastrelConvert, AllBitmapsReadsWhatTheDefaultRefuses) {
         EXPECT_EQ(piped.run.status, 0) << piped.errors;
         EXPECT_EQ(piped.output, expected);
     }
+}
+
+// No FILE, and standard input a file or a pipe: read as "-" reads it, with the same bytes and
+// the same options. (Standard input a terminal: companion_terminal_test.cpp.)
+TEST(RastrelConvert, NoFileReadsStandardInputWhenItIsNoTerminal) {
+    TempDir folder, inputs;
+    const std::string bitmap = inputs.Write("picture.bmp", ColourPicture());
+    for (const std::vector<std::string>& options :
+         std::vector<std::vector<std::string>>{{}, {"-q", "-f", "pbm"}}) {
+        const int format = options.empty() ? 2 : 4;
+        SCOPED_TRACE(format);
+        const Result redirected = RunConvert(folder, options, bitmap);
+        ASSERT_TRUE(redirected.run.exited);
+        EXPECT_EQ(redirected.run.status, 0);
+        EXPECT_EQ(redirected.errors, "");
+        EXPECT_EQ(redirected.output, EngineOutput(ColourPicture(), format, 128));
+
+        ProgramFiles files;
+        files.output = inputs.File("piped.pnm");
+        files.errors = inputs.File("piped.txt");
+        std::string command = "cat '" + bitmap + "' | '" RASTREL_CONVERT_PATH "'";
+        for (const std::string& option : options)
+            command += " " + option;
+        const ProgramRun piped = RunProgram({"/bin/sh", "-c", command}, files);
+        ASSERT_TRUE(piped.exited);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(ReadBytes(files.output), EngineOutput(ColourPicture(), format, 128));
+        EXPECT_EQ(Text(ReadBytes(files.errors)), "");
+    }
+    // Nothing there to read is a failure of "-", not a usage error.
+    const Result empty = RunConvert(folder, {});
+    ASSERT_TRUE(empty.run.exited);
+    EXPECT_EQ(empty.run.status, 1);
+    EXPECT_EQ(Lines(empty.errors).back(), Summary(0, 1));
+    EXPECT_EQ(Lines(empty.errors).front().rfind("rastrel-convert: -: ", 0), 0u) << empty.errors;
+    EXPECT_TRUE(folder.Names().empty());
 }
 
 TEST(RastrelConvert, StandardInputThatIsNoBitmapFails) {
@@ -861,6 +957,51 @@ TEST(RastrelConvert, AnOutputThatIsAnotherInputByIdentityIsRefused) {
                   Summary(1, 2)}));
     EXPECT_EQ(ReadBytes(folder.File("c.bmp")), ColourPicture());
     EXPECT_EQ(ReadBytes(folder.File("a.pgm")), ColourPicture());
+}
+
+// A symbolic link is converted under its own name, beside the file it leads to: it has an output
+// of its own. Only the same input under a name giving the same output is a repeat (a folder
+// reached through a link gives the same output).
+TEST(RastrelConvert, ALinkBesideItsTargetIsConvertedUnderItsOwnName) {
+    struct LinkCase {
+        std::vector<std::string> arguments;
+        std::vector<std::string> errors;
+        std::vector<std::string> outputs;
+    };
+    const LinkCase kCases[] = {
+        {{"c.bmp", "a.bmp"}, {Summary(2, 2)}, {"a.pgm", "c.pgm"}},
+        {{"a.bmp", "b.bmp", "c.bmp"}, {Summary(3, 3)}, {"a.pgm", "b.pgm", "c.pgm"}},
+        {{"-o", "out", "c.bmp", "a.bmp"}, {Summary(2, 2)}, {"out/a.pgm", "out/c.pgm"}},
+        {{"a.bmp", "here/a.bmp", "./here/a.bmp"}, {}, {"a.pgm"}},
+        {{"b.bmp", "here/b.bmp"}, {}, {"b.pgm"}},
+    };
+    for (const LinkCase& c : kCases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += " " + argument;
+        SCOPED_TRACE(shown);
+        TempDir folder;
+        folder.Write("a.bmp", ColourPicture());
+        folder.Write("c.bmp", ColourPicture());
+        fs::create_symlink("a.bmp", folder.File("b.bmp"));
+        fs::create_symlink(".", folder.File("here"));
+        fs::create_directory(folder.File("out"));
+        const Result result = RunConvert(folder, c.arguments);
+        ASSERT_TRUE(result.run.exited);
+        EXPECT_EQ(result.run.status, 0);
+        EXPECT_EQ(Lines(result.errors), c.errors);
+        std::vector<std::string> outputs;
+        for (const std::string name : {"a.pgm", "b.pgm", "c.pgm", "out/a.pgm", "out/b.pgm", "out/c.pgm"}) {
+            if (fs::exists(folder.File(name))) {
+                outputs.push_back(name);
+                EXPECT_FALSE(fs::is_symlink(folder.File(name))) << name;
+                EXPECT_EQ(ReadBytes(folder.File(name)), EngineOutput(ColourPicture(), 2, 128)) << name;
+            }
+        }
+        EXPECT_EQ(outputs, c.outputs);
+        EXPECT_TRUE(fs::is_symlink(folder.File("b.bmp")));
+        EXPECT_EQ(ReadBytes(folder.File("a.bmp")), ColourPicture());
+    }
 }
 
 // A FIFO given as a file is refused at once, and the rest of the run goes on; "-" still reads

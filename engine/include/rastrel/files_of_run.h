@@ -12,18 +12,19 @@
 // natively with links and "." and ".." resolved as far as they exist, on Windows with "." and
 // ".." and the current folder resolved, its case to be ignored by FileNameLess), and, where a
 // file is there, its identity, which also joins hard links and spellings the names do not.
-struct NamedFile {
+struct ResolvedName {
     std::string fullName;
     FileIdentity identity;
 };
-NamedFile FileNamed(const std::string& name);
+// name resolved: its full name and the identity of the file there, if any.
+ResolvedName ResolveName(const std::string& name);
 
 // Files of a run by name and by identity, each with the index it was recorded with.
 class FilesOfRun {
 public:
-    void Add(const NamedFile& file, std::size_t index);
+    void Add(const ResolvedName& file, std::size_t index);
     // The index of a recorded file that file is, by name or by identity, or npos.
-    std::size_t Find(const NamedFile& file) const;
+    std::size_t Find(const ResolvedName& file) const;
 
 private:
     std::map<std::string, std::size_t, FileNameLess> byName_;
