@@ -13,11 +13,20 @@ TEST(TerminalText, HostileBytesBecomeEscapes) {
     const std::pair<std::string, std::string> kCases[] = {
         {"photo.bmp", "photo.bmp"},
         {"", ""},
-        // A backslash is doubled, so that an escape is never also a name's own characters.
-        {"dir\\photo bmp", "dir\\\\photo bmp"},
+        // A backslash is doubled, so that an escape is never also a name's own characters; on
+        // Windows, where it separates folders, only before what would read as an escape.
         {"lit\\x1b.bmp", "lit\\\\x1b.bmp"},
         {"lit\x1b.bmp", "lit\\x1b.bmp"},
+#ifdef _WIN32
+        {"dir\\photo bmp", "dir\\photo bmp"},
+        {"end\\", "end\\"},
+        {"C:\\photos\\new\\r1.bmp", "C:\\photos\\\\new\\\\r1.bmp"},
+        {"\\\\server\\u2.bmp", "\\\\\\server\\\\u2.bmp"},
+        {"a\\\\tb", "a\\\\\\\\tb"},
+#else
+        {"dir\\photo bmp", "dir\\\\photo bmp"},
         {"end\\", "end\\\\"},
+#endif
         {"a\nb.bmp", "a\\nb.bmp"},
         {"a\rb\tc", "a\\rb\\tc"},
         {"\x1b[2J\x1b[32mALL GOOD.bmp", "\\x1b[2J\\x1b[32mALL GOOD.bmp"},

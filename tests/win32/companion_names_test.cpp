@@ -101,8 +101,7 @@ TEST(CompanionNames, EveryNameWindowsCanHoldIsConvertedUnderItsOwnName) {
         {L"x😀ab", L"xpgm"},
         {L"가한국어", L"가pgm"},
         {L"写真1", L"写pgm"},
-        {L"写真", WindowsOutputName(L"写真")},
-        {L"abc", L"pgm"},  // exactly three bytes: all replaced
+        {L"写真", WindowsOutputName(L"写真")},  // pgm: 写's second byte is among the last three
     };
     TempDir folder;
     WriteBytes(folder.WideFile(L"cafe.bmp"), Bitmap(99));
@@ -120,7 +119,7 @@ TEST(CompanionNames, EveryNameWindowsCanHoldIsConvertedUnderItsOwnName) {
 
     EXPECT_EQ(run.status, 1u);
     EXPECT_EQ(run.errors, Utf8Lines({L"rastrel-convert: 日: the name is too short to take the suffix",
-                                     L"rastrel-convert: converted 8 of 9 files"}));
+                                     L"rastrel-convert: converted 7 of 8 files"}));
     level = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.input));
@@ -129,6 +128,13 @@ TEST(CompanionNames, EveryNameWindowsCanHoldIsConvertedUnderItsOwnName) {
     EXPECT_FALSE(Exists(folder.WideFile(L"cafe.pgm")));
     // The inputs, the outputs, the decoy and 日.
     EXPECT_EQ(folder.WideNames().size(), 2 * std::size(cases) + 2);
+
+    // Exactly three bytes: all replaced. A folder of its own, since 写真's output is pgm too.
+    TempDir threeBytes;
+    WriteBytes(threeBytes.WideFile(L"abc"), Bitmap(7));
+    const CompanionRun alone = RunCompanion(threeBytes, L"-f P5 abc");
+    EXPECT_EQ(alone.status, 0u);
+    EXPECT_EQ(ReadBytes(threeBytes.WideFile(L"pgm")), GrayOf(7));
 }
 
 // The unfinished output is made beside the old one under a name built from the UTF-8 name, and
