@@ -34,12 +34,10 @@ public:
           encoder_(encoder),
           decoder_(layout),
           block_(new (std::nothrow) std::uint8_t[kBlockBytes]),
-          row_(new (std::nothrow) RgbPixel[kRowPixels]),
-          indices_(new (std::nothrow) std::uint8_t[kRowPixels]) {}
+          row_(new (std::nothrow) RgbPixel[kRowPixels]) {}
 
     ConversionFailure Run(int& systemError) {
-        if (!block_ || !row_ || !indices_) return ConversionFailure::OutOfMemory;
-        if (decoder_.Indexed()) encoder_.UsePalette(layout_.palette.entries);
+        if (!block_ || !row_) return ConversionFailure::OutOfMemory;
         const bool rowsFitABlock = layout_.rowStride <= kBlockBytes;
         for (std::int32_t y = 0; y < layout_.height;) {
             const bool read = rowsFitABlock ? ConvertBlockOfRows(y) : ConvertWideRow(y);
@@ -85,9 +83,9 @@ private:
             const std::size_t count = static_cast<std::size_t>(end - x < kRowPixels ? end - x : kRowPixels);
             const std::uint64_t offset = decoder_.ByteOfPixel(x) - base;
             const std::uint64_t there = available > offset ? available - offset : 0;
-            if (decoder_.Indexed() && decoder_.PixelsIn(there) >= count) {
-                // A palette picture goes as its indices, but for the pixels a cut file leaves black.
-                encoder_.PutIndexedRowPart(decoder_.IndicesOf(bytes + offset, count, indices_.get()), count);
+            if (encoder_.StoresRowsAsTheyAre() && decoder_.PixelsIn(there) >= count) {
+                // The encoder takes the bytes as they are, but for the pixels a cut file leaves black.
+                encoder_.PutStoredRowPart(bytes + offset, count);
                 continue;
             }
             decoder_.Decode(bytes + offset, there, count, row_.get());
@@ -140,7 +138,6 @@ private:
     const RowDecoder decoder_;
     std::unique_ptr<std::uint8_t[]> block_;
     std::unique_ptr<RgbPixel[]> row_;
-    std::unique_ptr<std::uint8_t[]> indices_;  // a row's unpacked indices, for 1 and 4 bits
     int error_ = 0;
 };
 
