@@ -38,7 +38,7 @@ struct PixelKernels {
 
 // The versions this run takes: the best the processor has, or the one that the environment
 // variable RASTREL_KERNELS names (plain, sse2, ssse3 or avx2; one the processor lacks gives the
-// best it has below that), so that the tests and the fuzzers can run each.
+// best it has below that, any other name the best), so that the tests and the fuzzers can run each.
 const PixelKernels& Kernels();
 KernelLevel ActiveKernelLevel();
 
