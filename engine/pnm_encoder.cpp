@@ -236,18 +236,14 @@ private:
             std::uint8_t eight[8];
             for (unsigned k = 0; k < 8; ++k)
                 eight[k] = static_cast<std::uint8_t>(b >> (7 - k) & 1);
+            // Room for the four-byte copies past the last pixel's samples, gray or colour.
+            std::uint8_t two[8] = {}, all[32] = {};
+            OfIndices(pair, 2, two);
+            OfIndices(eight, 8, all);
             if (rgb) {
-                std::uint8_t six[8] = {};
-                OfIndices(pair, 1, six);  // the second's four-byte copy writes the eighth
-                OfIndices(pair + 1, 1, six + 3);
-                std::memcpy(&colourPairs[b], six, 8);
-                std::uint8_t all[24 + 1];
-                OfIndices(eight, 8, all);
+                std::memcpy(&colourPairs[b], two, 8);
                 std::memcpy(colourEights[b].data(), all, 24);
             } else {
-                std::uint8_t two[2], all[8];
-                OfIndices(pair, 2, two);
-                OfIndices(eight, 8, all);
                 std::memcpy(&grayPairs[b], two, 2);
                 std::memcpy(&grayEights[b], all, 8);
             }

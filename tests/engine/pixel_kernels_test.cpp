@@ -37,12 +37,24 @@ std::vector<std::uint8_t> Noise(std::size_t count, std::uint32_t seed) {
 class EachLevel {
 public:
     EachLevel() : before_(ActiveKernelLevel()) {
+        std::string names;
         for (const KernelLevel level : kKernelLevels) {
-            if (KernelLevelAvailable(level)) levels_.push_back(level);
+            if (!KernelLevelAvailable(level)) continue;
+            levels_.push_back(level);
+            names += std::string(" ") + KernelLevelName(level);
         }
+        ::testing::Test::RecordProperty("levels", names);
+#if defined(__x86_64__) || defined(__i386__)
+        // Every x86-64 processor has SSE2, and the 32-bit program asks for it.
+        EXPECT_TRUE(KernelLevelAvailable(KernelLevel::Sse2));
+#endif
     }
-    ~EachLevel() { UseKernelLevel(before_); }
-    const std::vector<KernelLevel>& Levels() const { return levels_; }
+    ~EachLevel() {
+        UseKernelLevel(before_);
+    }
+    const std::vector<KernelLevel>& Levels() const {
+        return levels_;
+    }
 
 private:
     KernelLevel before_;
