@@ -49,7 +49,7 @@ inline std::vector<std::uint8_t> RleBmp(std::uint16_t bits, std::int32_t width, 
     recipe.rows = {std::move(codes)};  // one stretch of bytes, as the codes are
     std::vector<std::uint8_t> bytes = BuildBmp(recipe);
     // Without the padding of a row, which codes lack.
-    bytes.resize(bytes.size() - std::min<std::size_t>(bytes.size(), (4 - length % 4) % 4));
+    bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>((4 - length % 4) % 4), bytes.end());
     return bytes;
 }
 
