@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::nothrow) char[kCapacity]) {
+PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(TakeArray<char>(kCapacity)) {
     if (!buffer_) {
         error_ = ENOMEM;
         return;
@@ -33,7 +33,7 @@ PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::n
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
-PnmOutput::PnmOutput(std::FILE* stream) : buffer_(new (std::nothrow) char[kCapacity]) {
+PnmOutput::PnmOutput(std::FILE* stream) : buffer_(TakeArray<char>(kCapacity)) {
     if (!buffer_) {
         error_ = ENOMEM;
         return;
@@ -51,7 +51,7 @@ char* PnmOutput::Drain(char* cursor) {
     if (!writer_.joinable() && !spare_) {
         // Without a second buffer or a thread the output is written in turn with the encoding:
         // slower, the same bytes.
-        spare_.reset(new (std::nothrow) char[kCapacity]);
+        spare_ = TakeArray<char>(kCapacity);
         if (spare_) {
             try {
                 writer_ = std::thread([this] { Writer(); });

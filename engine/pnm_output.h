@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "reused_blocks.h"
+
 // Takes bytes through a buffer of its own into a file of a given name, or into a stream it is
 // lent. A named output is written as a new file beside the name (an unfinished output, see
 // unfinished_outputs.h), which takes the name only once Finish() has seen every byte reach it
@@ -72,11 +74,11 @@ private:
     bool failed_ = false;
     int error_ = 0;
     std::size_t used_ = 0;
-    std::unique_ptr<char[]> buffer_;
+    ReusedArray<char> buffer_;
 
     // The buffer being written, handed to the writer thread (started at the first Drain): the
     // caller waits for it only when it has filled its own buffer again first.
-    std::unique_ptr<char[]> spare_;
+    ReusedArray<char> spare_;
     std::size_t spareUsed_ = 0;
     bool spareFull_ = false;  // the writer has spare_ to write
     bool stopping_ = false;

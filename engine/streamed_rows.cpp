@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "reused_blocks.h"
 #include "row_decoder.h"
 #include "system_file.h"
 
@@ -33,8 +34,8 @@ public:
           layout_(layout),
           encoder_(encoder),
           decoder_(layout),
-          block_(new (std::nothrow) std::uint8_t[kBlockBytes]),
-          row_(new (std::nothrow) RgbPixel[kRowPixels]) {}
+          block_(TakeArray<std::uint8_t>(kBlockBytes)),
+          row_(TakeArray<RgbPixel>(kRowPixels)) {}
 
     ConversionFailure Run(int& systemError) {
         if (!block_ || !row_) return ConversionFailure::OutOfMemory;
@@ -136,8 +137,8 @@ private:
     const BitmapLayout& layout_;
     PnmEncoder& encoder_;
     const RowDecoder decoder_;
-    std::unique_ptr<std::uint8_t[]> block_;
-    std::unique_ptr<RgbPixel[]> row_;
+    ReusedArray<std::uint8_t> block_;
+    ReusedArray<RgbPixel> row_;
     int error_ = 0;
 };
 
