@@ -89,7 +89,6 @@ public:
             writing = UsesThreshold(variant) ? Writing::Bits : Writing::Raw;
         } else {
             writing = UsesThreshold(variant) ? Writing::TextBits : Writing::TextDecimal;
-            perLine = variant.valuesPerLine * (rgb ? 3 : 1);
         }
         maxBytes = writing == Writing::Raw ? perPixel : writing == Writing::Bits ? 1 : rgb ? 13 : 5;
         UsePalette(palette);
@@ -169,19 +168,23 @@ public:
             case Writing::TextBits:
                 // Arithmetic, not a branch: in a dithered picture a branch on each pixel would be
                 // mispredicted every other time.
-                return PutLines(samples, count, out, [this](std::uint8_t level, char* o) {
-                    o[0] = static_cast<char>('0' + (level <= threshold ? 1 : 0));
-                    o[1] = ' ';
-                    return o + 2;
-                });
+                return PutLines<VariantOf(AsciiPbm).valuesPerLine>(
+                    samples, count, out, [this](std::uint8_t level, char* o) {
+                        o[0] = static_cast<char>('0' + (level <= threshold ? 1 : 0));
+                        o[1] = ' ';
+                        return o + 2;
+                    });
             case Writing::TextDecimal:
                 break;
         }
-        return PutLines(samples, count * perPixel, out, [](std::uint8_t value, char* o) {
+        const auto decimal = [](std::uint8_t value, char* o) {
             const Decimal& d = kDecimals[value];
             std::memcpy(o, d.text, sizeof d.text);
             return o + d.length;
-        });
+        };
+        // A PPM line holds its pixels' three values each.
+        return rgb ? PutLines<3 * VariantOf(AsciiPpm).valuesPerLine>(samples, 3 * count, out, decimal)
+                   : PutLines<VariantOf(AsciiPgm).valuesPerLine>(samples, count, out, decimal);
     }
 
     const bool rgb;
@@ -198,21 +201,31 @@ private:
     // The text variants put a line end after every perLine-th value of the file, counting on
     // across rows, and a space after every other value, the last one included. The values are
     // written with their spaces; a line end then takes the place of the last space.
-    template <class PutOne>
+    // The whole lines in the middle of a run go in a loop of a fixed count, which the compiler
+    // unrolls: no branch to mispredict at the end of every line.
+    template <std::size_t perLine, class PutOne>
     char* PutLines(const std::uint8_t* values, std::size_t count, char* out, PutOne put) {
         std::size_t i = 0;
-        while (i < count) {
+        if (column_ != 0) {  // the rest of the line the last run began
             const std::size_t lineLeft = perLine - column_;
-            const std::size_t n = count - i < lineLeft ? count - i : lineLeft;
-            for (const std::size_t end = i + n; i < end; ++i)
+            const std::size_t n = count < lineLeft ? count : lineLeft;
+            for (; i < n; ++i)
                 out = put(values[i], out);
             column_ += n;
-            if (column_ == perLine) {
-                column_ = 0;
-                out[-1] = '\r';
-                *out++ = '\n';
-            }
+            if (column_ < perLine) return out;
+            column_ = 0;
+            out[-1] = '\r';
+            *out++ = '\n';
         }
+        for (; count - i >= perLine; i += perLine) {
+            for (std::size_t k = 0; k < perLine; ++k)
+                out = put(values[i + k], out);
+            out[-1] = '\r';
+            *out++ = '\n';
+        }
+        column_ = count - i;
+        for (; i < count; ++i)
+            out = put(values[i], out);
         return out;
     }
 
@@ -250,8 +263,7 @@ private:
         }
     }
 
-    std::size_t perLine = 0;  // text: values a line
-    std::size_t column_ = 0;
+    std::size_t column_ = 0;  // text: values on the line so far
     std::uint8_t grays[256] = {};
     std::uint32_t colours[256] = {};  // each entry's three bytes as they are written, and one more
     std::uint16_t grayPairs[256] = {};
