@@ -155,6 +155,37 @@ public:
         if (rest != 0) std::memcpy(out + 24 * whole, colourEights[bytes[whole]].data(), 3 * rest);
     }
 
+    // A binary PBM's bytes straight from indices, for count pixels (whole bytes but for a part's
+    // last): each index's bit, and the bits of every byte of 4- or 1-bit indices, were worked out
+    // from the palette's gray levels by the same threshold as the samples' (UsePalette).
+    char* BitsOfIndices(const std::uint8_t* indices, std::size_t count, char* out) const {
+        const std::size_t whole = count / 8;
+        for (std::size_t j = 0; j < whole; ++j, indices += 8) {
+            unsigned byte = 0;
+            for (std::size_t k = 0; k < 8; ++k)
+                byte = byte << 1 | blackOf[indices[k]];
+            out[j] = static_cast<char>(byte);
+        }
+        return LastBits(out + whole, count % 8, [&](std::size_t k) { return blackOf[indices[k]]; });
+    }
+    char* BitsOfNibbles(const std::uint8_t* bytes, std::size_t count, char* out) const {
+        const std::size_t whole = count / 8;
+        for (std::size_t j = 0; j < whole; ++j, bytes += 4) {
+            out[j] = static_cast<char>(blackPairs[bytes[0]] << 6 | blackPairs[bytes[1]] << 4 |
+                                       blackPairs[bytes[2]] << 2 | blackPairs[bytes[3]]);
+        }
+        return LastBits(out + whole, count % 8, [&](std::size_t k) {
+            return blackOf[k % 2 == 0 ? bytes[k / 2] >> 4 : bytes[k / 2] & 15];
+        });
+    }
+    char* BitsOfBits(const std::uint8_t* bytes, std::size_t count, char* out) const {
+        const std::size_t whole = count / 8;
+        for (std::size_t j = 0; j < whole; ++j)
+            out[j] = static_cast<char>(blackEights[bytes[j]]);
+        return LastBits(out + whole, count % 8,
+                        [&](std::size_t k) { return blackOf[bytes[whole] >> (7 - k) & 1]; });
+    }
+
     // Writes the samples of count pixels at out and returns the moved cursor.
     char* Write(const std::uint8_t* samples, std::size_t count, char* out) {
         switch (writing) {
@@ -229,6 +260,17 @@ private:
         return out;
     }
 
+    // The row's last byte of a binary PBM, of rest pixels (none: no byte), the bits past them 0.
+    template <class BlackAt>
+    static char* LastBits(char* out, std::size_t rest, BlackAt blackAt) {
+        if (rest == 0) return out;
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < rest; ++k)
+            byte = byte << 1 | blackAt(k);
+        *out = static_cast<char>(byte << (8 - rest));
+        return out + 1;
+    }
+
     // The palette's entries through the same rule, and the samples of every byte of 4- and
     // 1-bit indices made from them.
     void UsePalette(const RgbPixel* palette) {
@@ -261,6 +303,16 @@ private:
                 std::memcpy(&grayEights[b], all, 8);
             }
         }
+        if (rgb) return;
+        for (unsigned i = 0; i < 256; ++i)
+            blackOf[i] = grays[i] <= threshold ? 1 : 0;
+        for (unsigned b = 0; b < 256; ++b) {
+            blackPairs[b] = static_cast<std::uint8_t>(blackOf[b >> 4] << 1 | blackOf[b & 15]);
+            unsigned byte = 0;
+            for (unsigned k = 0; k < 8; ++k)
+                byte = byte << 1 | blackOf[b >> (7 - k) & 1];
+            blackEights[b] = static_cast<std::uint8_t>(byte);
+        }
     }
 
     std::size_t column_ = 0;  // text: values on the line so far
@@ -270,6 +322,9 @@ private:
     std::uint64_t grayEights[256] = {};
     std::uint64_t colourPairs[256] = {};
     std::array<std::uint8_t, 24> colourEights[256] = {};
+    std::uint8_t blackOf[256] = {};      // 1 for an entry at or below the threshold
+    std::uint8_t blackPairs[256] = {};   // the two bits of a byte of 4-bit indices
+    std::uint8_t blackEights[256] = {};  // the eight bits of a byte of 1-bit indices
 };
 
 PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, const BitmapLayout& layout)
@@ -306,7 +361,7 @@ PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, st
 PnmEncoder::~PnmEncoder() = default;
 
 template <class SamplesOf>
-void PnmEncoder::PutPart(std::size_t count, SamplesOf samplesOf) {
+void PnmEncoder::PutChunksOfSamples(std::size_t count, SamplesOf samplesOf) {
     Samples& s = *samples_;
     for (std::size_t x = 0; x < count; x += kChunkPixels) {
         const std::size_t n = count - x < kChunkPixels ? count - x : kChunkPixels;
@@ -324,13 +379,30 @@ void PnmEncoder::PutPart(std::size_t count, SamplesOf samplesOf) {
     }
 }
 
+template <class BitsOf>
+void PnmEncoder::PutChunksOfBits(std::size_t count, BitsOf bitsOf) {
+    for (std::size_t x = 0; x < count; x += kChunkPixels) {
+        const std::size_t n = count - x < kChunkPixels ? count - x : kChunkPixels;
+        char* out = output_.Cursor();
+        if (output_.Room(out) < n / 8 + kSlack) out = output_.Drain(out);
+        output_.Done(bitsOf(x, n, out));
+    }
+}
+
 void PnmEncoder::PutRowPart(const RgbPixel* pixels, std::size_t count) {
-    PutPart(count,
-            [&](std::size_t x, std::size_t n, std::uint8_t* out) { samples_->OfPixels(pixels + x, n, out); });
+    PutChunksOfSamples(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
+        samples_->OfPixels(pixels + x, n, out);
+    });
 }
 
 void PnmEncoder::PutIndexedRowPart(const std::uint8_t* indices, std::size_t count) {
-    PutPart(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
+    if (samples_->writing == Writing::Bits) {
+        PutChunksOfBits(count, [&](std::size_t x, std::size_t n, char* out) {
+            return samples_->BitsOfIndices(indices + x, n, out);
+        });
+        return;
+    }
+    PutChunksOfSamples(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
         samples_->OfIndices(indices + x, n, out);
     });
 }
@@ -343,7 +415,7 @@ void PnmEncoder::PutStoredRowPart(const std::uint8_t* bytes, std::size_t count) 
     const Samples& s = *samples_;
     switch (s.stored) {
         case Stored::Channels:
-            PutPart(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
+            PutChunksOfSamples(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
                 s.OfChannels(bytes + x * s.channels.stride, n, out);
             });
             return;
@@ -351,12 +423,24 @@ void PnmEncoder::PutStoredRowPart(const std::uint8_t* bytes, std::size_t count) 
             PutIndexedRowPart(bytes, count);
             return;
         case Stored::Indices4:
-            PutPart(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
+            if (s.writing == Writing::Bits) {
+                PutChunksOfBits(count, [&](std::size_t x, std::size_t n, char* out) {
+                    return s.BitsOfNibbles(bytes + x / 2, n, out);
+                });
+                return;
+            }
+            PutChunksOfSamples(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
                 s.OfNibbles(bytes + x / 2, n, out);
             });
             return;
         case Stored::Indices1:
-            PutPart(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
+            if (s.writing == Writing::Bits) {
+                PutChunksOfBits(count, [&](std::size_t x, std::size_t n, char* out) {
+                    return s.BitsOfBits(bytes + x / 8, n, out);
+                });
+                return;
+            }
+            PutChunksOfSamples(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
                 s.OfBits(bytes + x / 8, n, out);
             });
             return;

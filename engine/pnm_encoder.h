@@ -51,7 +51,11 @@ private:
     // count pixels, in chunks: samplesOf(x, n, out) puts the samples of pixels x to x + n of the
     // part at out.
     template <class SamplesOf>
-    void PutPart(std::size_t count, SamplesOf samplesOf);
+    void PutChunksOfSamples(std::size_t count, SamplesOf samplesOf);
+    // count pixels of a binary PBM from indices, in chunks: bitsOf(x, n, out) puts the bytes of
+    // pixels x to x + n at out and returns the moved cursor.
+    template <class BitsOf>
+    void PutChunksOfBits(std::size_t count, BitsOf bitsOf);
 
     PnmOutput& output_;
     std::unique_ptr<Samples> samples_;
