@@ -180,8 +180,13 @@ public:
     }
     char* BitsOfBits(const std::uint8_t* bytes, std::size_t count, char* out) const {
         const std::size_t whole = count / 8;
+        // Every bit goes its own way: to the bit of index 1 where it is set, of index 0 where not.
+        // As a formula, not a table, the loop takes 16 or 32 bytes at a time.
+        const std::uint8_t ones = blackEights[255], zeros = blackEights[0];
+        const std::uint8_t* __restrict in = bytes;
+        std::uint8_t* __restrict to = reinterpret_cast<std::uint8_t*>(out);
         for (std::size_t j = 0; j < whole; ++j)
-            out[j] = static_cast<char>(blackEights[bytes[j]]);
+            to[j] = static_cast<std::uint8_t>((in[j] & ones) | (~in[j] & zeros));
         return LastBits(out + whole, count % 8,
                         [&](std::size_t k) { return blackOf[bytes[whole] >> (7 - k) & 1]; });
     }
