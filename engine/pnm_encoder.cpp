@@ -400,16 +400,20 @@ void PnmEncoder::PutRowPart(const RgbPixel* pixels, std::size_t count) {
     });
 }
 
-void PnmEncoder::PutIndexedRowPart(const std::uint8_t* indices, std::size_t count) {
+template <class SamplesOf, class BitsOf>
+void PnmEncoder::PutChunksOfIndices(std::size_t count, SamplesOf samplesOf, BitsOf bitsOf) {
     if (samples_->writing == Writing::Bits) {
-        PutChunksOfBits(count, [&](std::size_t x, std::size_t n, char* out) {
-            return samples_->BitsOfIndices(indices + x, n, out);
-        });
-        return;
+        PutChunksOfBits(count, bitsOf);
+    } else {
+        PutChunksOfSamples(count, samplesOf);
     }
-    PutChunksOfSamples(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
-        samples_->OfIndices(indices + x, n, out);
-    });
+}
+
+void PnmEncoder::PutIndexedRowPart(const std::uint8_t* indices, std::size_t count) {
+    const Samples& s = *samples_;
+    PutChunksOfIndices(
+        count, [&](std::size_t x, std::size_t n, std::uint8_t* out) { s.OfIndices(indices + x, n, out); },
+        [&](std::size_t x, std::size_t n, char* out) { return s.BitsOfIndices(indices + x, n, out); });
 }
 
 bool PnmEncoder::StoresRowsAsTheyAre() const {
@@ -428,26 +432,18 @@ void PnmEncoder::PutStoredRowPart(const std::uint8_t* bytes, std::size_t count) 
             PutIndexedRowPart(bytes, count);
             return;
         case Stored::Indices4:
-            if (s.writing == Writing::Bits) {
-                PutChunksOfBits(count, [&](std::size_t x, std::size_t n, char* out) {
+            PutChunksOfIndices(
+                count,
+                [&](std::size_t x, std::size_t n, std::uint8_t* out) { s.OfNibbles(bytes + x / 2, n, out); },
+                [&](std::size_t x, std::size_t n, char* out) {
                     return s.BitsOfNibbles(bytes + x / 2, n, out);
                 });
-                return;
-            }
-            PutChunksOfSamples(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
-                s.OfNibbles(bytes + x / 2, n, out);
-            });
             return;
         case Stored::Indices1:
-            if (s.writing == Writing::Bits) {
-                PutChunksOfBits(count, [&](std::size_t x, std::size_t n, char* out) {
-                    return s.BitsOfBits(bytes + x / 8, n, out);
-                });
-                return;
-            }
-            PutChunksOfSamples(count, [&](std::size_t x, std::size_t n, std::uint8_t* out) {
-                s.OfBits(bytes + x / 8, n, out);
-            });
+            PutChunksOfIndices(
+                count,
+                [&](std::size_t x, std::size_t n, std::uint8_t* out) { s.OfBits(bytes + x / 8, n, out); },
+                [&](std::size_t x, std::size_t n, char* out) { return s.BitsOfBits(bytes + x / 8, n, out); });
             return;
         case Stored::None:
             break;

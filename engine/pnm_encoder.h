@@ -56,6 +56,9 @@ private:
     // pixels x to x + n at out and returns the moved cursor.
     template <class BitsOf>
     void PutChunksOfBits(std::size_t count, BitsOf bitsOf);
+    // Indices by the first way, or for a binary PBM by the second, which skips the samples.
+    template <class SamplesOf, class BitsOf>
+    void PutChunksOfIndices(std::size_t count, SamplesOf samplesOf, BitsOf bitsOf);
 
     PnmOutput& output_;
     std::unique_ptr<Samples> samples_;

@@ -24,15 +24,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> Noise(std::size_t count, std::uint32_t seed) {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::uint8_t& b : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 16);
-    }
-    return bytes;
-}
-
 // Puts each available level in force for the scope, and the run's own back afterwards.
 class EachLevel {
 public:
