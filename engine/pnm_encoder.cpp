@@ -61,6 +61,39 @@ enum class Stored {
     Indices8,  // one a byte
 };
 
+// The indices of every byte value: two of 4 bits, the high half first, and eight of 1 bit, the
+// most significant first, as they lie in memory.
+constexpr std::array<std::array<std::uint8_t, 2>, 256> MakeNibbleIndices() {
+    std::array<std::array<std::uint8_t, 2>, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        table[b] = {static_cast<std::uint8_t>(b >> 4), static_cast<std::uint8_t>(b & 15)};
+    return table;
+}
+constexpr std::array<std::array<std::uint8_t, 8>, 256> MakeBitIndices() {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned k = 0; k < 8; ++k)
+            table[b][k] = static_cast<std::uint8_t>(b >> (7 - k) & 1);
+    }
+    return table;
+}
+constexpr auto kNibbleIndices = MakeNibbleIndices();
+constexpr auto kBitIndices = MakeBitIndices();
+
+// count indices from bytes of two (of eight) each, unpacked into scratch.
+const std::uint8_t* IndicesOfNibbles(const std::uint8_t* bytes, std::size_t count, std::uint8_t* scratch) {
+    for (std::size_t j = 0; j < count / 2; ++j)
+        std::memcpy(scratch + 2 * j, kNibbleIndices[bytes[j]].data(), 2);
+    if (count % 2 != 0) scratch[count - 1] = kNibbleIndices[bytes[count / 2]][0];
+    return scratch;
+}
+const std::uint8_t* IndicesOfBits(const std::uint8_t* bytes, std::size_t count, std::uint8_t* scratch) {
+    for (std::size_t j = 0; j < count / 8; ++j)
+        std::memcpy(scratch + 8 * j, kBitIndices[bytes[j]].data(), 8);
+    if (count % 8 != 0) std::memcpy(scratch + count / 8 * 8, kBitIndices[bytes[count / 8]].data(), count % 8);
+    return scratch;
+}
+
 std::string Header(const PnmVariant& variant, std::int32_t width, std::int32_t height) {
     const char* lineEnd = variant.binary ? "\n" : "\r\n";
     std::string header = variant.magic;
@@ -193,6 +226,30 @@ public:
 
     // Writes the samples of count pixels at out and returns the moved cursor.
     char* Write(const std::uint8_t* samples, std::size_t count, char* out) {
+        return WriteSamples(samples, count, out, column_);
+    }
+
+    // For ASCII PPM: count pixels given as indices, each the text of its entry.
+    char* WriteEntries(const std::uint8_t* indices, std::size_t count, char* out) {
+        const auto entry = [this](std::uint8_t index, char* o) {
+            const EntryText& e = entryTexts[index];
+            std::memcpy(o, e.text, sizeof e.text);
+            return o + e.length;
+        };
+        // The line counts values, three a pixel.
+        std::size_t pixels = column_ / 3;
+        out = PutLines<VariantOf(AsciiPpm).valuesPerLine>(indices, count, out, entry, pixels);
+        column_ = 3 * pixels;
+        return out;
+    }
+
+    // ASCII PPM: a pixel's three values are one copy of its entry's text. (For P1 and P2 the
+    // entry's text is the value's own, and the table of values is the smaller and the faster.)
+    bool WritesEntries() const { return writing == Writing::TextDecimal && rgb; }
+
+    // The samples of count pixels at out, column the values on the text line so far; returns
+    // the moved cursor.
+    char* WriteSamples(const std::uint8_t* samples, std::size_t count, char* out, std::size_t& column) const {
         switch (writing) {
             case Writing::Raw:
                 std::memcpy(out, samples, count * perPixel);
@@ -205,11 +262,13 @@ public:
                 // Arithmetic, not a branch: in a dithered picture a branch on each pixel would be
                 // mispredicted every other time.
                 return PutLines<VariantOf(AsciiPbm).valuesPerLine>(
-                    samples, count, out, [this](std::uint8_t level, char* o) {
+                    samples, count, out,
+                    [this](std::uint8_t level, char* o) {
                         o[0] = static_cast<char>('0' + (level <= threshold ? 1 : 0));
                         o[1] = ' ';
                         return o + 2;
-                    });
+                    },
+                    column);
             case Writing::TextDecimal:
                 break;
         }
@@ -219,8 +278,8 @@ public:
             return o + d.length;
         };
         // A PPM line holds its pixels' three values each.
-        return rgb ? PutLines<3 * VariantOf(AsciiPpm).valuesPerLine>(samples, 3 * count, out, decimal)
-                   : PutLines<VariantOf(AsciiPgm).valuesPerLine>(samples, count, out, decimal);
+        return rgb ? PutLines<3 * VariantOf(AsciiPpm).valuesPerLine>(samples, 3 * count, out, decimal, column)
+                   : PutLines<VariantOf(AsciiPgm).valuesPerLine>(samples, count, out, decimal, column);
     }
 
     const bool rgb;
@@ -240,16 +299,17 @@ private:
     // The whole lines in the middle of a run go in a loop of a fixed count, which the compiler
     // unrolls: no branch to mispredict at the end of every line.
     template <std::size_t perLine, class PutOne>
-    char* PutLines(const std::uint8_t* values, std::size_t count, char* out, PutOne put) {
+    static char* PutLines(const std::uint8_t* values, std::size_t count, char* out, PutOne put,
+                          std::size_t& column) {
         std::size_t i = 0;
-        if (column_ != 0) {  // the rest of the line the last run began
-            const std::size_t lineLeft = perLine - column_;
+        if (column != 0) {  // the rest of the line the last run began
+            const std::size_t lineLeft = perLine - column;
             const std::size_t n = count < lineLeft ? count : lineLeft;
             for (; i < n; ++i)
                 out = put(values[i], out);
-            column_ += n;
-            if (column_ < perLine) return out;
-            column_ = 0;
+            column += n;
+            if (column < perLine) return out;
+            column = 0;
             out[-1] = '\r';
             *out++ = '\n';
         }
@@ -259,7 +319,7 @@ private:
             out[-1] = '\r';
             *out++ = '\n';
         }
-        column_ = count - i;
+        column = count - i;
         for (; i < count; ++i)
             out = put(values[i], out);
         return out;
@@ -308,15 +368,27 @@ private:
                 std::memcpy(&grayEights[b], all, 8);
             }
         }
-        if (rgb) return;
-        for (unsigned i = 0; i < 256; ++i)
-            blackOf[i] = grays[i] <= threshold ? 1 : 0;
-        for (unsigned b = 0; b < 256; ++b) {
-            blackPairs[b] = static_cast<std::uint8_t>(blackOf[b >> 4] << 1 | blackOf[b & 15]);
-            unsigned byte = 0;
-            for (unsigned k = 0; k < 8; ++k)
-                byte = byte << 1 | blackOf[b >> (7 - k) & 1];
-            blackEights[b] = static_cast<std::uint8_t>(byte);
+        if (!rgb) {
+            for (unsigned i = 0; i < 256; ++i)
+                blackOf[i] = grays[i] <= threshold ? 1 : 0;
+            for (unsigned b = 0; b < 256; ++b) {
+                blackPairs[b] = static_cast<std::uint8_t>(blackOf[b >> 4] << 1 | blackOf[b & 15]);
+                unsigned byte = 0;
+                for (unsigned k = 0; k < 8; ++k)
+                    byte = byte << 1 | blackOf[b >> (7 - k) & 1];
+                blackEights[b] = static_cast<std::uint8_t>(byte);
+            }
+        }
+        // Each entry's text, written by the variant's own writer from the entry's samples.
+        if (!WritesEntries()) return;
+        for (unsigned i = 0; i < 256; ++i) {
+            const std::uint8_t index = static_cast<std::uint8_t>(i);
+            std::uint8_t samples[3 + kSlack];
+            OfIndices(&index, 1, samples);
+            char text[3 * 4 + 2 + kSlack] = {};
+            std::size_t column = 0;
+            entryTexts[i].length = static_cast<std::uint32_t>(WriteSamples(samples, 1, text, column) - text);
+            std::memcpy(entryTexts[i].text, text, sizeof entryTexts[i].text);
         }
     }
 
@@ -327,7 +399,12 @@ private:
     std::uint64_t grayEights[256] = {};
     std::uint64_t colourPairs[256] = {};
     std::array<std::uint8_t, 24> colourEights[256] = {};
-    std::uint8_t blackOf[256] = {};      // 1 for an entry at or below the threshold
+    std::uint8_t blackOf[256] = {};  // 1 for an entry at or below the threshold
+    struct EntryText {
+        char text[16];  // the text of a pixel of the entry, its last space included, and padding
+        std::uint32_t length;
+    };
+    EntryText entryTexts[256] = {};      // for the text variants
     std::uint8_t blackPairs[256] = {};   // the two bits of a byte of 4-bit indices
     std::uint8_t blackEights[256] = {};  // the eight bits of a byte of 1-bit indices
 };
@@ -400,10 +477,24 @@ void PnmEncoder::PutRowPart(const RgbPixel* pixels, std::size_t count) {
     });
 }
 
-template <class SamplesOf, class BitsOf>
-void PnmEncoder::PutChunksOfIndices(std::size_t count, SamplesOf samplesOf, BitsOf bitsOf) {
+template <class IndicesOf>
+void PnmEncoder::PutChunksOfEntries(std::size_t count, IndicesOf indicesOf) {
+    Samples& s = *samples_;
+    for (std::size_t x = 0; x < count; x += kChunkPixels) {
+        const std::size_t n = count - x < kChunkPixels ? count - x : kChunkPixels;
+        char* out = output_.Cursor();
+        if (output_.Room(out) < n * s.maxBytes + kSlack) out = output_.Drain(out);
+        output_.Done(s.WriteEntries(indicesOf(x, n, s.chunk), n, out));
+    }
+}
+
+template <class SamplesOf, class BitsOf, class IndicesOf>
+void PnmEncoder::PutChunksOfIndices(std::size_t count, SamplesOf samplesOf, BitsOf bitsOf,
+                                    IndicesOf indicesOf) {
     if (samples_->writing == Writing::Bits) {
         PutChunksOfBits(count, bitsOf);
+    } else if (samples_->WritesEntries()) {
+        PutChunksOfEntries(count, indicesOf);
     } else {
         PutChunksOfSamples(count, samplesOf);
     }
@@ -413,7 +504,8 @@ void PnmEncoder::PutIndexedRowPart(const std::uint8_t* indices, std::size_t coun
     const Samples& s = *samples_;
     PutChunksOfIndices(
         count, [&](std::size_t x, std::size_t n, std::uint8_t* out) { s.OfIndices(indices + x, n, out); },
-        [&](std::size_t x, std::size_t n, char* out) { return s.BitsOfIndices(indices + x, n, out); });
+        [&](std::size_t x, std::size_t n, char* out) { return s.BitsOfIndices(indices + x, n, out); },
+        [&](std::size_t x, std::size_t, std::uint8_t*) { return indices + x; });
 }
 
 bool PnmEncoder::StoresRowsAsTheyAre() const {
@@ -437,13 +529,19 @@ void PnmEncoder::PutStoredRowPart(const std::uint8_t* bytes, std::size_t count) 
                 [&](std::size_t x, std::size_t n, std::uint8_t* out) { s.OfNibbles(bytes + x / 2, n, out); },
                 [&](std::size_t x, std::size_t n, char* out) {
                     return s.BitsOfNibbles(bytes + x / 2, n, out);
+                },
+                [&](std::size_t x, std::size_t n, std::uint8_t* scratch) {
+                    return IndicesOfNibbles(bytes + x / 2, n, scratch);
                 });
             return;
         case Stored::Indices1:
             PutChunksOfIndices(
                 count,
                 [&](std::size_t x, std::size_t n, std::uint8_t* out) { s.OfBits(bytes + x / 8, n, out); },
-                [&](std::size_t x, std::size_t n, char* out) { return s.BitsOfBits(bytes + x / 8, n, out); });
+                [&](std::size_t x, std::size_t n, char* out) { return s.BitsOfBits(bytes + x / 8, n, out); },
+                [&](std::size_t x, std::size_t n, std::uint8_t* scratch) {
+                    return IndicesOfBits(bytes + x / 8, n, scratch);
+                });
             return;
         case Stored::None:
             break;

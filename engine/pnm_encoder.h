@@ -56,9 +56,15 @@ private:
     // pixels x to x + n at out and returns the moved cursor.
     template <class BitsOf>
     void PutChunksOfBits(std::size_t count, BitsOf bitsOf);
-    // Indices by the first way, or for a binary PBM by the second, which skips the samples.
-    template <class SamplesOf, class BitsOf>
-    void PutChunksOfIndices(std::size_t count, SamplesOf samplesOf, BitsOf bitsOf);
+    // count pixels of ASCII PPM from indices, in chunks, each the text of its palette entry: indicesOf(x, n,
+    // scratch) gives the indices of pixels x to x + n, unpacked into scratch where they are not bytes
+    // already.
+    template <class IndicesOf>
+    void PutChunksOfEntries(std::size_t count, IndicesOf indicesOf);
+    // Indices by the first way, for a binary PBM by the second, for ASCII PPM by the third: the
+    // last two skip the samples.
+    template <class SamplesOf, class BitsOf, class IndicesOf>
+    void PutChunksOfIndices(std::size_t count, SamplesOf samplesOf, BitsOf bitsOf, IndicesOf indicesOf);
 
     PnmOutput& output_;
     std::unique_ptr<Samples> samples_;
