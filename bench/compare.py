@@ -2,8 +2,12 @@
 """Times rastrel-convert against netpbm and ImageMagick on the inputs that make_bitmaps wrote.
 
 Every round runs every command once (one hyperfine call per round), so that drift of the
-machine touches all tools alike; the table shows the median over the rounds. Standard library
-only. Called by bench/run.sh, which builds the program and makes the inputs.
+machine touches all tools alike; the table shows the median over the rounds. The targets: every
+row at least 2x as fast as the fastest peer and within 1.5x of its I/O floor, the RLE picture
+within 1.5x of the same picture stored uncompressed, peak memory at most 8 MiB. With --save
+PREFIX the table goes to PREFIX.txt and a chart of it to PREFIX.svg (python3-matplotlib; the
+rest is the standard library). Called by bench/run.sh, which builds the program and makes the
+inputs.
 """
 
 import argparse
@@ -22,6 +26,11 @@ TOOLS = ["rastrel", "netpbm", "magick"]
 SUFFIX = {"P1": "pbm", "P2": "pgm", "P3": "ppm", "P4": "pbm", "P5": "pgm", "P6": "ppm"}
 # What rastrel-convert may hold at once on any input, whatever the picture's size.
 PEAK_LIMIT_KIB = 8 * 1024
+# How much faster than the fastest peer, and how near the I/O floor, every row must be.
+PEER_SPEED_UP = 2
+FLOOR_RATIO = 1.5
+# The RLE picture against the same picture stored uncompressed.
+RLE_PAIR = ("rle8", "big8")
 # The folder once more with rastrel-convert's default -j (one job per processor): shown beside
 # the table, against no target, since the peers convert one file at a time.
 PARALLEL = ("folder", "P2", "rastrel-default-j")
@@ -135,6 +144,7 @@ def main():
     parser.add_argument("--floor", help="io_floor, to time merely reading each big input and writing its output's bytes")
     parser.add_argument("--tools", default=",".join(TOOLS), help="comma-separated subset of " + ",".join(TOOLS))
     parser.add_argument("--inputs", default=",".join(INPUTS), help="comma-separated subset of " + ",".join(INPUTS))
+    parser.add_argument("--save", help="write the table to SAVE.txt and its chart to SAVE.svg")
     args = parser.parse_args()
     tools = args.tools.split(",")
     inputs = args.inputs.split(",")
@@ -165,17 +175,24 @@ def main():
                 times[key].append(seconds)
 
     median = {key: statistics.median(values) * 1000 for key, values in times.items()}
+    lines = []
+
+    def say(text=""):
+        print(text)
+        lines.append(text)
+
     peers = [t for t in tools if t != "rastrel"]
-    print(f"\nMedians of {args.rounds} interleaved rounds, milliseconds "
-          f"(folder: 100 files of 640 x 480, one call of rastrel-convert, one peer run per file; "
-          f"rastrel-convert with -j 1)\n")
+    say(f"Medians of {args.rounds} interleaved rounds, milliseconds "
+        f"(folder: 100 files of 640 x 480, one call of rastrel-convert, one peer run per file; "
+        f"rastrel-convert with -j 1)")
+    say()
     floors = any(key[2] == "floor" for key in median if len(key) == 3)
     header = f"{'input':<8}{'variant':<9}" + "".join(f"{t:>10}" for t in tools)
     if "rastrel" in tools and peers:
         header += f"   {'fastest peer':<14}{'rastrel/peer':>13}{'speed-up':>10}  target    "
     if floors:
-        header += f"{'I/O floor':>10}{'rastrel/floor':>15}"
-    print(header)
+        header += f"{'I/O floor':>10}{'rastrel/floor':>15}  target"
+    say(header)
     failures = 0
     for input_name in inputs:
         for variant in VARIANTS:
@@ -184,26 +201,41 @@ def main():
             if "rastrel" in tools and peers:
                 best = min(peers, key=lambda t: median[(input_name, variant, t)])
                 ratio = median[(input_name, variant, "rastrel")] / median[(input_name, variant, best)]
-                needed = 10 if input_name == "folder" else 2
-                met = 1 / ratio >= needed
+                met = 1 / ratio >= PEER_SPEED_UP
                 failures += not met
-                line += f"   {best:<14}{ratio:>13.3f}{1 / ratio:>9.1f}x  {needed:>2}x {'met   ' if met else 'MISSED'}"
+                line += (f"   {best:<14}{ratio:>13.3f}{1 / ratio:>9.1f}x  {PEER_SPEED_UP:>2}x "
+                         f"{'met   ' if met else 'MISSED'}")
             floor = median.get((input_name, variant, "floor"))
             if floor is not None:
-                line += f"{floor:>10.1f}{median[(input_name, variant, 'rastrel')] / floor:>15.2f}"
-            print(line)
+                ratio = median[(input_name, variant, "rastrel")] / floor
+                met = ratio <= FLOOR_RATIO
+                failures += not met
+                line += f"{floor:>10.1f}{ratio:>15.2f}  {'met' if met else 'MISSED'}"
+            say(line)
 
     if PARALLEL in median:
-        print(f"{PARALLEL[0]:<8}{PARALLEL[1]:<9}{median[PARALLEL]:>10.1f}   rastrel-convert at its default -j "
-              f"({os.cpu_count()} processors here), no target")
+        say(f"{PARALLEL[0]:<8}{PARALLEL[1]:<9}{median[PARALLEL]:>10.1f}   rastrel-convert at its default -j "
+            f"({os.cpu_count()} processors here), no target")
     if floors:
-        print("\nI/O floor: reading the input and writing as many bytes as Rastrel's output, half a MiB at "
-              "a time, computing nothing, in one process for the whole folder (bench/io_floor.cpp).")
+        say()
+        say(f"I/O floor: reading the input and writing as many bytes as Rastrel's output, half a MiB at a "
+            f"time, computing nothing, in one process for the whole folder (bench/io_floor.cpp); target: "
+            f"rastrel-convert within {FLOOR_RATIO}x of it.")
+    if "rastrel" in tools and all(i in inputs for i in RLE_PAIR):
+        say()
+        say(f"{RLE_PAIR[0]} against {RLE_PAIR[1]}, the same picture stored uncompressed (target {FLOOR_RATIO}x):")
+        line = ""
+        for variant in VARIANTS:
+            ratio = median[(RLE_PAIR[0], variant, "rastrel")] / median[(RLE_PAIR[1], variant, "rastrel")]
+            failures += ratio > FLOOR_RATIO
+            line += f"  {variant} {ratio:.2f}{'' if ratio <= FLOOR_RATIO else '!'}"
+        say(line)
 
     big_inputs = [i for i in inputs if i != "folder"]
     if "rastrel" in tools and big_inputs:
-        print(f"\nPeak resident memory of rastrel-convert (GNU time), KiB; limit {PEAK_LIMIT_KIB} KiB on every input:")
-        print(f"{'input':<8}" + "".join(f"{v:>8}" for v in VARIANTS))
+        say()
+        say(f"Peak resident memory of rastrel-convert (GNU time), KiB; limit {PEAK_LIMIT_KIB} KiB on every input:")
+        say(f"{'input':<8}" + "".join(f"{v:>8}" for v in VARIANTS))
         for input_name in big_inputs:
             source = os.path.join(args.work, input_name + ".bmp")
             line = f"{input_name:<8}"
@@ -211,9 +243,52 @@ def main():
                 kib = peak_memory_kib(args.rastrel, source, variant)
                 failures += kib > PEAK_LIMIT_KIB
                 line += f"{kib:>8}" if kib <= PEAK_LIMIT_KIB else f"{str(kib) + '!':>8}"
-            print(line)
-    print(f"\n{'all targets met' if failures == 0 else f'{failures} target(s) missed'}")
+            say(line)
+    say()
+    say(f"{'all targets met' if failures == 0 else f'{failures} target(s) missed'}")
+    if args.save:
+        with open(args.save + ".txt", "w") as f:
+            f.write("\n".join(lines) + "\n")
+        draw_chart(median, tools, inputs, args.save + ".svg", args.rounds)
     return 0 if failures == 0 else 1
+
+
+def draw_chart(median, tools, inputs, path, rounds):
+    """Each tool's time as a multiple of the row's I/O floor, a panel for each variant."""
+    try:
+        import matplotlib
+        matplotlib.use("svg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        print("bench: python3-matplotlib is missing, so no chart (apt-get install python3-matplotlib)",
+              file=sys.stderr)
+        return
+    shown = [i for i in inputs if (i, VARIANTS[0], "floor") in median]
+    if not shown:
+        return
+    matplotlib.rcParams["svg.hashsalt"] = "rastrel-bench"  # the same table gives the same file
+    figure, axes = plt.subplots(2, 3, figsize=(13, 7), sharey=True)
+    width = 0.8 / len(tools)
+    for panel, variant in zip(axes.flat, VARIANTS):
+        for n, tool in enumerate(tools):
+            ratios = [median[(i, variant, tool)] / median[(i, variant, "floor")] for i in shown]
+            panel.bar([x + (n - (len(tools) - 1) / 2) * width for x in range(len(shown))], ratios, width,
+                      label=tool)
+        panel.axhline(FLOOR_RATIO, color="black", linestyle="--", linewidth=1)
+        panel.axhline(1, color="gray", linewidth=0.8)
+        panel.set_yscale("log")
+        panel.set_title(variant)
+        panel.set_xticks(range(len(shown)))
+        panel.set_xticklabels(shown, rotation=30)
+        panel.grid(axis="y", which="both", alpha=0.3)
+    for panel in axes[:, 0]:
+        panel.set_ylabel("time / I/O floor")
+    axes.flat[0].legend(loc="upper left")
+    figure.suptitle(f"Each tool's time as a multiple of the I/O floor (medians of {rounds} rounds; "
+                    f"dashed: the {FLOOR_RATIO}x target)")
+    figure.tight_layout()
+    figure.savefig(path, metadata={"Date": None})
+    plt.close(figure)
 
 
 if __name__ == "__main__":

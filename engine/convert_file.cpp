@@ -86,7 +86,7 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
     if (output->OutOfMemory()) return Failed(ConversionFailure::OutOfMemory);
     if (output->NameIsNoFile()) return Failed(ConversionFailure::OutputNotPlainFile);
     if (!output->Created()) return Failed(ConversionFailure::CannotCreateOutput, output->Error());
-    PnmEncoder encoder(*output, format, threshold, layout.width, layout.height);
+    PnmEncoder encoder(*output, format, threshold, layout);
     if (seekable) {
         int error = 0;
         const ConversionFailure failure =

@@ -5,42 +5,67 @@
 #include <cstdint>
 #include <memory>
 
+#include "bitmap_layout.h"
 #include "pnm_output.h"
 #include "rastrel/image.h"
 
 // The header of the variant at once, then the pixels as they are handed over. The whole-picture
-// writers and the streamed conversion both write through this one class.
+// writers and the streamed conversions all write through this one class.
+//
+// Every pixel goes through two steps, whatever it comes from: its samples, the one rule of the
+// variant for what a pixel becomes (its gray level for PBM and PGM, its red, green and blue for
+// PPM), then the variant's way of writing samples (raw bytes, bits against the threshold, decimal
+// text). A palette's entries take the first step once, when the encoder is made, so that a pixel
+// given as an index is a lookup of the same samples.
 class PnmEncoder {
 public:
+    // For the pixels of a bitmap of that layout: its rows as they are stored (PutStoredRowPart,
+    // where StoresRowsAsTheyAre) or as indices into its palette (PutIndexedRowPart), or decoded.
     // format 1 to 6 (any other value as 2); threshold 0 to 255, used by the two PBM variants.
+    PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, const BitmapLayout& layout);
+    // For decoded pixels of a picture of that size; an index stands for black.
     PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, std::int32_t width,
                std::int32_t height);
     PnmEncoder(const PnmEncoder&) = delete;
     PnmEncoder& operator=(const PnmEncoder&) = delete;
     ~PnmEncoder();
 
-    // The next count pixels of the current row, left to right. A row may come in several parts;
-    // every part but the row's last holds a multiple of 8 pixels (a binary PBM byte).
+    // A row may come in several parts, each of the next count pixels, left to right; every part
+    // but the row's last holds a multiple of 8 pixels (a binary PBM byte).
     void PutRowPart(const RgbPixel* pixels, std::size_t count);
+    // Indices into the layout's palette, one byte each.
+    void PutIndexedRowPart(const std::uint8_t* indices, std::size_t count);
+    // Whether the layout's rows can be handed over as the file stores them: 1, 4, 8 and 24 bits,
+    // and 32 bits of three whole-byte channels.
+    bool StoresRowsAsTheyAre() const;
+    // count pixels as the file stores them, from bytes that begin at the first (a multiple of 8
+    // pixels into the row) and hold them all.
+    void PutStoredRowPart(const std::uint8_t* bytes, std::size_t count);
 
     // Every row of a whole picture of the encoder's width and height.
     void PutPicture(const RgbImage& picture);
 
-    // For a palette picture: the 256 entries its indices stand for (those past the file's own
-    // entries black), before the first PutIndexedRowPart. Cheap: once a file.
-    void UsePalette(const RgbPixel* entries);
-    // The next count pixels of the current row as indices into that palette, with the same rules
-    // and the same bytes as PutRowPart of the entries they stand for.
-    void PutIndexedRowPart(const std::uint8_t* indices, std::size_t count);
-
-    class Pixels;  // the variant's pixel encoder
+    class Samples;  // what the pixels of a part become, before they are written
 
 private:
-    // count pixels of the row through the variant's encoder, in runs that fit the output buffer:
-    // putRun(encoder, x, n, out) puts pixels x to x + n of the part.
-    template <class PutRun>
-    void PutPart(std::size_t count, PutRun putRun);
+    // count pixels, in chunks: samplesOf(x, n, out) puts the samples of pixels x to x + n of the
+    // part at out.
+    template <class SamplesOf>
+    void PutChunksOfSamples(std::size_t count, SamplesOf samplesOf);
+    // count pixels of a binary PBM from indices, in chunks: bitsOf(x, n, out) puts the bytes of
+    // pixels x to x + n at out and returns the moved cursor.
+    template <class BitsOf>
+    void PutChunksOfBits(std::size_t count, BitsOf bitsOf);
+    // count pixels of ASCII PPM from indices, in chunks, each the text of its palette entry: indicesOf(x, n,
+    // scratch) gives the indices of pixels x to x + n, unpacked into scratch where they are not bytes
+    // already.
+    template <class IndicesOf>
+    void PutChunksOfEntries(std::size_t count, IndicesOf indicesOf);
+    // Indices by the first way, for a binary PBM by the second, for ASCII PPM by the third: the
+    // last two skip the samples.
+    template <class SamplesOf, class BitsOf, class IndicesOf>
+    void PutChunksOfIndices(std::size_t count, SamplesOf samplesOf, BitsOf bitsOf, IndicesOf indicesOf);
 
     PnmOutput& output_;
-    std::unique_ptr<Pixels> pixels_;
+    std::unique_ptr<Samples> samples_;
 };

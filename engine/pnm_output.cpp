@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <utility>
 
-PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::nothrow) char[kCapacity]) {
+PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(TakeArray<char>(kCapacity)) {
     if (!buffer_) {
         error_ = ENOMEM;
         return;
@@ -32,7 +34,7 @@ PnmOutput::PnmOutput(const std::string& name) : name_(name), buffer_(new (std::n
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
-PnmOutput::PnmOutput(std::FILE* stream) : buffer_(new (std::nothrow) char[kCapacity]) {
+PnmOutput::PnmOutput(std::FILE* stream) : buffer_(TakeArray<char>(kCapacity)) {
     if (!buffer_) {
         error_ = ENOMEM;
         return;
@@ -41,17 +43,65 @@ PnmOutput::PnmOutput(std::FILE* stream) : buffer_(new (std::nothrow) char[kCapac
 }
 
 PnmOutput::~PnmOutput() {
+    StopWriter();
     if (file_ && owned_) Discard();
 }
 
 char* PnmOutput::Drain(char* cursor) {
     Done(cursor);
-    Flush();
+    if (!writer_.joinable() && !spare_) {
+        // Without a second buffer or a thread the output is written in turn with the encoding:
+        // slower, the same bytes.
+        spare_ = TakeArray<char>(kCapacity);
+        if (spare_) {
+            try {
+                writer_ = std::thread([this] { Writer(); });
+            } catch (const std::system_error&) {
+                spare_.reset();
+            }
+        }
+    }
+    if (!writer_.joinable()) {
+        Write(buffer_.get(), used_);
+    } else {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return !spareFull_; });
+            std::swap(buffer_, spare_);
+            spareUsed_ = used_;
+            spareFull_ = true;
+        }
+        changed_.notify_all();
+    }
+    used_ = 0;
     return Cursor();
 }
 
+void PnmOutput::Writer() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return spareFull_ || stopping_; });
+        if (!spareFull_) return;
+        lock.unlock();
+        Write(spare_.get(), spareUsed_);
+        lock.lock();
+        spareFull_ = false;
+        changed_.notify_all();
+    }
+}
+
+void PnmOutput::StopWriter() {
+    if (!writer_.joinable()) return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+}
+
 void PnmOutput::Append(const std::string& text) {
-    if (used_ + text.size() > kCapacity) Flush();
+    if (used_ + text.size() > kCapacity) Drain(Cursor());
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
 }
@@ -61,28 +111,29 @@ void PnmOutput::Fail() {
     failed_ = true;
 }
 
-void PnmOutput::Flush() {
+void PnmOutput::Write(const char* buffer, std::size_t used) {
     errno = 0;
-    if (!failed_ && used_ > 0) {
-        const std::size_t written = std::fwrite(buffer_.get(), 1, used_, file_);
-        if (written != used_) {
+    if (!failed_ && used > 0) {
+        const std::size_t written = std::fwrite(buffer, 1, used, file_);
+        if (written != used) {
             // A write that stops short does not always say why (Wine's C library gives EINVAL
             // when the disk fills up); a second one, of the rest, does. The output is lost
             // either way. A lent stream is left alone: its reader would get the bytes.
             const int first = errno;
             errno = 0;
             const bool secondFailed =
-                owned_ && std::fwrite(buffer_.get() + written, 1, used_ - written, file_) != used_ - written;
+                owned_ && std::fwrite(buffer + written, 1, used - written, file_) != used - written;
             if (!secondFailed || errno == 0) errno = first;
             Fail();
         }
     }
-    used_ = 0;
 }
 
 int PnmOutput::Finish() {
     if (!file_) return 0;
-    Flush();
+    StopWriter();
+    Write(buffer_.get(), used_);
+    used_ = 0;
     errno = 0;
     if (std::fflush(file_) != 0) Fail();
     if (!owned_) {

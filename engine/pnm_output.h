@@ -1,10 +1,15 @@
 // The output of one conversion, written through one fixed buffer.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include "reused_blocks.h"
 
 // Takes bytes through a buffer of its own into a file of a given name, or into a stream it is
 // lent. A named output is written as a new file beside the name (an unfinished output, see
@@ -31,7 +36,9 @@ public:
     int Error() const { return error_; }
 
     // The write position; a caller fills up to Room(cursor) bytes from it and hands the moved
-    // cursor back through Drain (which makes the whole buffer free again) or Done.
+    // cursor back through Drain (which makes the whole buffer free again) or Done. A drained
+    // buffer is written by a thread of the output's own while the caller fills the other one:
+    // the encoding of the next half MiB costs no more than its writing, so the two overlap.
     char* Cursor() { return buffer_.get() + used_; }
     std::size_t Room(const char* cursor) const {
         return static_cast<std::size_t>(buffer_.get() + kCapacity - cursor);
@@ -51,9 +58,13 @@ private:
     // 6000 x 4000 P6 file in 43 ms, 64 KiB in 71. On the heap: a Windows stack is 1 MiB.
     static constexpr std::size_t kCapacity = 512 * 1024;
 
-    void Flush();
+    // Writes bytes 0 to used of buffer, or nothing once a write has failed.
+    void Write(const char* buffer, std::size_t used);
     void Fail();
     void Discard();
+    // Waits until the writer has written what it was handed, and stops it.
+    void StopWriter();
+    void Writer();
 
     std::string name_;       // empty for a lent stream
     std::string temporary_;  // the unfinished output's own name, while it is written
@@ -64,5 +75,15 @@ private:
     bool failed_ = false;
     int error_ = 0;
     std::size_t used_ = 0;
-    std::unique_ptr<char[]> buffer_;
+    ReusedArray<char> buffer_;
+
+    // The buffer being written, handed to the writer thread (started at the first Drain): the
+    // caller waits for it only when it has filled its own buffer again first.
+    ReusedArray<char> spare_;
+    std::size_t spareUsed_ = 0;
+    bool spareFull_ = false;  // the writer has spare_ to write
+    bool stopping_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread writer_;
 };

@@ -367,7 +367,6 @@ ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
         systemError = ENOMEM;
         return ConversionFailure::ReadError;
     }
-    encoder.UsePalette(layout_.palette.entries);
     for (std::size_t b = entries_.size(); b-- > 0;) {
         const std::int32_t y0 = static_cast<std::int32_t>(b) * bandRows_;
         const std::int32_t rows = std::min(bandRows_, layout_.height - y0);

@@ -59,17 +59,6 @@ void DecodeFromTable(const std::uint8_t* bytes, std::size_t count, const RgbPixe
         std::memcpy(out, table + bytes[whole] * pixelsPerByte, count % pixelsPerByte * sizeof(RgbPixel));
 }
 
-// The eight 1-bit indices of every byte value, leftmost first, as eight bytes in memory order.
-constexpr std::array<std::array<std::uint8_t, 8>, 256> MakeBitIndices() {
-    std::array<std::array<std::uint8_t, 8>, 256> table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        for (unsigned k = 0; k < 8; ++k)
-            table[b][k] = static_cast<std::uint8_t>(b >> (7 - k) & 1);
-    }
-    return table;
-}
-constexpr std::array<std::array<std::uint8_t, 8>, 256> kBitIndices = MakeBitIndices();
-
 }  // namespace
 
 RowDecoder::Channel::Channel(const ColourField& field)
@@ -173,19 +162,4 @@ void RowDecoder::Decode(const std::uint8_t* bytes, std::uint64_t available, std:
             break;
     }
     std::fill(out + supplied, out + count, RgbPixel{0, 0, 0});
-}
-
-const std::uint8_t* RowDecoder::IndicesOf(const std::uint8_t* bytes, std::size_t count,
-                                          std::uint8_t* scratch) const {
-    if (bitCount_ == 8) return bytes;
-    if (bitCount_ == 4) {
-        for (std::size_t i = 0; i < count; ++i)
-            scratch[i] = static_cast<std::uint8_t>(i % 2 == 0 ? bytes[i / 2] >> 4 : bytes[i / 2] & 15);
-        return scratch;
-    }
-    const std::size_t whole = count / 8;
-    for (std::size_t j = 0; j < whole; ++j)
-        std::memcpy(scratch + 8 * j, kBitIndices[bytes[j]].data(), 8);
-    if (count % 8 != 0) std::memcpy(scratch + 8 * whole, kBitIndices[bytes[whole]].data(), count % 8);
-    return scratch;
 }

@@ -26,13 +26,6 @@ public:
     // whose bytes are not all there is black, so a 24-bit pixel cut inside its three bytes too.
     void Decode(const std::uint8_t* bytes, std::uint64_t available, std::size_t count, RgbPixel* out) const;
 
-    // Whether the pixels are indices into the palette (1, 4 or 8 bits), which IndicesOf gives.
-    bool Indexed() const { return coding_ == PixelCoding::Indexed && bitCount_ <= 8; }
-    // The palette indices of count pixels of an Indexed bitmap's row, from bytes that begin at
-    // the first of them (a pixel that begins a byte) and hold them all: bytes themselves for 8
-    // bits, otherwise unpacked into scratch, which takes count bytes.
-    const std::uint8_t* IndicesOf(const std::uint8_t* bytes, std::size_t count, std::uint8_t* scratch) const;
-
     // One channel of a bit-field pixel, scaled to 0-255 as round(v x 255 / max).
     class Channel {
     public:

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "reused_blocks.h"
 #include "row_decoder.h"
 #include "system_file.h"
 
@@ -33,13 +34,11 @@ public:
           layout_(layout),
           encoder_(encoder),
           decoder_(layout),
-          block_(new (std::nothrow) std::uint8_t[kBlockBytes]),
-          row_(new (std::nothrow) RgbPixel[kRowPixels]),
-          indices_(new (std::nothrow) std::uint8_t[kRowPixels]) {}
+          block_(TakeArray<std::uint8_t>(kBlockBytes)),
+          row_(TakeArray<RgbPixel>(kRowPixels)) {}
 
     ConversionFailure Run(int& systemError) {
-        if (!block_ || !row_ || !indices_) return ConversionFailure::OutOfMemory;
-        if (decoder_.Indexed()) encoder_.UsePalette(layout_.palette.entries);
+        if (!block_ || !row_) return ConversionFailure::OutOfMemory;
         const bool rowsFitABlock = layout_.rowStride <= kBlockBytes;
         for (std::int32_t y = 0; y < layout_.height;) {
             const bool read = rowsFitABlock ? ConvertBlockOfRows(y) : ConvertWideRow(y);
@@ -85,9 +84,9 @@ private:
             const std::size_t count = static_cast<std::size_t>(end - x < kRowPixels ? end - x : kRowPixels);
             const std::uint64_t offset = decoder_.ByteOfPixel(x) - base;
             const std::uint64_t there = available > offset ? available - offset : 0;
-            if (decoder_.Indexed() && decoder_.PixelsIn(there) >= count) {
-                // A palette picture goes as its indices, but for the pixels a cut file leaves black.
-                encoder_.PutIndexedRowPart(decoder_.IndicesOf(bytes + offset, count, indices_.get()), count);
+            if (encoder_.StoresRowsAsTheyAre() && decoder_.PixelsIn(there) >= count) {
+                // The encoder takes the bytes as they are, but for the pixels a cut file leaves black.
+                encoder_.PutStoredRowPart(bytes + offset, count);
                 continue;
             }
             decoder_.Decode(bytes + offset, there, count, row_.get());
@@ -138,9 +137,8 @@ private:
     const BitmapLayout& layout_;
     PnmEncoder& encoder_;
     const RowDecoder decoder_;
-    std::unique_ptr<std::uint8_t[]> block_;
-    std::unique_ptr<RgbPixel[]> row_;
-    std::unique_ptr<std::uint8_t[]> indices_;  // a row's unpacked indices, for 1 and 4 bits
+    ReusedArray<std::uint8_t> block_;
+    ReusedArray<RgbPixel> row_;
     int error_ = 0;
 };
 

@@ -2,9 +2,10 @@
 # Installs what building and testing Rastrel needs on Debian 12, when it is missing.
 #   scripts/setup-debian.sh [run|test]
 # "run" takes what building the Windows program and opening it under Wine needs; "test" (the
-# default) adds the test tools: sanitizer runtimes, the benchmark peers, Pillow (an oracle of the
-# suite's test), strace (which shows a replaced output synced), groff, man and unzip for the
-# release checks, dpkg-dev and lintian for the Debian package. Root or sudo.
+# default) adds the test tools: sanitizer runtimes, the benchmark's peers and its chart's
+# matplotlib, Pillow (an oracle of the suite's test), strace (which shows a replaced output
+# synced), groff, man and unzip for the release checks, dpkg-dev and lintian for the Debian
+# package. Root or sudo.
 set -e
 what=${1:-test}
 sudo_=""
@@ -13,8 +14,8 @@ sudo_=""
 packages="wine wine32:i386 fonts-wine g++-mingw-w64-i686-posix g++ cmake make googletest
     xvfb python3-xlib locales fonts-ipafont-gothic ca-certificates"
 if [ "$what" = test ]; then
-    packages="$packages clang-14 libclang-rt-14-dev netpbm imagemagick python3-pil hyperfine time e2fsprogs
-        util-linux strace groff-base man-db unzip dpkg-dev lintian"
+    packages="$packages clang-14 libclang-rt-14-dev netpbm imagemagick python3-pil python3-matplotlib hyperfine
+        time e2fsprogs util-linux strace groff-base man-db unzip dpkg-dev lintian"
 fi
 
 missing=""

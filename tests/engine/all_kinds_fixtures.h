@@ -48,7 +48,8 @@ inline std::vector<std::uint8_t> RleBmp(std::uint16_t bits, std::int32_t width, 
     const std::size_t length = codes.size();
     recipe.rows = {std::move(codes)};  // one stretch of bytes, as the codes are
     std::vector<std::uint8_t> bytes = BuildBmp(recipe);
-    bytes.resize(bytes.size() - (4 - length % 4) % 4);  // without the padding of a row, which codes lack
+    // Without the padding of a row, which codes lack.
+    bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>((4 - length % 4) % 4), bytes.end());
     return bytes;
 }
 

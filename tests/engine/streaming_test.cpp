@@ -38,16 +38,6 @@ struct Sample {
     std::vector<std::uint8_t> bytes;
 };
 
-// Deterministic bytes that are not all alike, for rows of any size.
-std::vector<std::uint8_t> Noise(std::size_t count, std::uint32_t seed) {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::uint8_t& b : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 16);
-    }
-    return bytes;
-}
-
 BmpRecipe NoisyRecipe(std::uint16_t bits, std::int32_t width, std::int32_t height) {
     BmpRecipe recipe;
     recipe.bits = bits;

@@ -26,6 +26,16 @@ inline void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes
         out.push_back(i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
 }
 
+// Deterministic bytes that are not all alike, for rows, palettes and pixels of any size.
+inline std::vector<std::uint8_t> Noise(std::size_t count, std::uint32_t seed) {
+    std::vector<std::uint8_t> bytes(count);
+    for (std::uint8_t& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return bytes;
+}
+
 inline std::vector<std::uint8_t> BuildBmp(const BmpRecipe& recipe) {
     const std::uint32_t paletteEnd =
         14 + recipe.headerSize + 4 * static_cast<std::uint32_t>(recipe.palette.size());

@@ -1,0 +1,341 @@
+#include "pixel_kernels.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "rastrel/gray_levels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define RASTREL_X86_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// The gray rule on 16-bit lanes: the weighted sum is at most 255 x 200 = 51,000, which fits, and
+// its quotient by 200 is (sum / 8) x 5243 / 2^17 exactly for every sum up to that (checked
+// below), a multiplication where the lanes have no division.
+constexpr unsigned kQuotientFactor = 5243;
+constexpr int kQuotientShift = 1;  // beyond the 16 bits the high half of the product drops
+constexpr bool QuotientIsExact() {
+    for (unsigned sum = 0; sum <= 255u * kGrayDivisor; ++sum) {
+        if ((((sum >> 3) * kQuotientFactor) >> (16 + kQuotientShift)) != sum / kGrayDivisor) return false;
+    }
+    return true;
+}
+static_assert(kGrayDivisor == 200 && QuotientIsExact(), "the lanes' quotient must be the gray rule's");
+static_assert(255 * kGrayDivisor < 65536, "a weighted sum must fit a 16-bit lane");
+
+std::uint8_t GrayOf(unsigned red, unsigned green, unsigned blue) {
+    const unsigned sum = static_cast<unsigned>(kGrayRedWeight) * red +
+                         static_cast<unsigned>(kGrayGreenWeight) * green +
+                         static_cast<unsigned>(kGrayBlueWeight) * blue;
+    return static_cast<std::uint8_t>(sum / static_cast<unsigned>(kGrayDivisor));
+}
+
+void PlainGraysOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
+                       std::uint8_t* out) {
+    for (std::size_t i = 0; i < count; ++i, bytes += where.stride)
+        out[i] = GrayOf(bytes[where.red], bytes[where.green], bytes[where.blue]);
+}
+
+void PlainRgbOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
+                     std::uint8_t* out) {
+    for (std::size_t i = 0; i < count; ++i, bytes += where.stride, out += 3) {
+        out[0] = bytes[where.red];
+        out[1] = bytes[where.green];
+        out[2] = bytes[where.blue];
+    }
+}
+
+void PlainPackBlacks(const std::uint8_t* levels, std::size_t count, std::uint8_t threshold,
+                     std::uint8_t* out) {
+    const std::size_t whole = count / 8;
+    for (std::size_t j = 0; j < whole; ++j, levels += 8) {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            byte = byte << 1 | (levels[k] <= threshold ? 1u : 0u);
+        out[j] = static_cast<std::uint8_t>(byte);
+    }
+    const std::size_t rest = count % 8;
+    if (rest > 0) {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < rest; ++k)
+            byte = byte << 1 | (levels[k] <= threshold ? 1u : 0u);
+        out[whole] = static_cast<std::uint8_t>(byte << (8 - rest));
+    }
+}
+
+constexpr PixelKernels kPlain{PlainGraysOfBytes, PlainRgbOfBytes, PlainPackBlacks};
+
+#ifdef RASTREL_X86_KERNELS
+// A Windows thread's stack is aligned to 4 bytes only, and a vector spilled to it needs 16.
+#if defined(__i386__)
+#define RASTREL_ALIGNED_STACK __attribute__((force_align_arg_pointer))
+#else
+#define RASTREL_ALIGNED_STACK
+#endif
+#define RASTREL_SSE2 __attribute__((target("sse2"))) RASTREL_ALIGNED_STACK
+#define RASTREL_SSSE3 __attribute__((target("ssse3"))) RASTREL_ALIGNED_STACK
+#define RASTREL_AVX2 __attribute__((target("avx2"))) RASTREL_ALIGNED_STACK
+
+// Bit k of a byte moved to bit 7 - k: a byte mask has the first pixel lowest, a PBM byte highest.
+constexpr std::array<std::uint8_t, 256> MakeReversed() {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        unsigned r = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            r |= (b >> k & 1) << (7 - k);
+        table[b] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kReversed = MakeReversed();
+
+RASTREL_SSE2 void Sse2PackBlacks(const std::uint8_t* levels, std::size_t count, std::uint8_t threshold,
+                                 std::uint8_t* out) {
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16, out += 2) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i));
+        // At or below the threshold exactly when the smaller of the two is the level.
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)));
+        out[0] = kReversed[mask & 255];
+        out[1] = kReversed[mask >> 8];
+    }
+    PlainPackBlacks(levels + i, count - i, threshold, out);
+}
+
+RASTREL_AVX2 void Avx2PackBlacks(const std::uint8_t* levels, std::size_t count, std::uint8_t threshold,
+                                 std::uint8_t* out) {
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(threshold));
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32, out += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + i));
+        const auto mask =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, limit), v)));
+        out[0] = kReversed[mask & 255];
+        out[1] = kReversed[mask >> 8 & 255];
+        out[2] = kReversed[mask >> 16 & 255];
+        out[3] = kReversed[mask >> 24];
+    }
+    Sse2PackBlacks(levels + i, count - i, threshold, out);
+}
+
+// The shuffles that gather one channel of 16 pixels from the stride 16-byte words that hold them:
+// of[word][channel], each lane taking a byte of that word or (0x80) none.
+struct Gathers {
+    std::uint8_t of[4][3][16];
+};
+
+Gathers GathersFor(const ChannelBytes& where) {
+    Gathers g{};
+    const unsigned channels[3] = {where.red, where.green, where.blue};
+    for (unsigned w = 0; w < where.stride; ++w) {
+        for (unsigned c = 0; c < 3; ++c) {
+            for (unsigned p = 0; p < 16; ++p) {
+                const unsigned at = where.stride * p + channels[c];
+                g.of[w][c][p] = at / 16 == w ? static_cast<std::uint8_t>(at % 16) : 0x80;
+            }
+        }
+    }
+    return g;
+}
+
+// The gray levels of 16 pixels (8 in each half) from their channels widened to 16 bits.
+#define RASTREL_GRAY_LANES(type, prefix)                                                             \
+    RASTREL_INLINE_GRAY type prefix##Grays(type red, type green, type blue) {                        \
+        const type sum = prefix##_add_epi16(                                                         \
+            prefix##_add_epi16(prefix##_mullo_epi16(red, prefix##_set1_epi16(kGrayRedWeight)),       \
+                               prefix##_mullo_epi16(green, prefix##_set1_epi16(kGrayGreenWeight))),  \
+            prefix##_mullo_epi16(blue, prefix##_set1_epi16(kGrayBlueWeight)));                       \
+        return prefix##_srli_epi16(                                                                  \
+            prefix##_mulhi_epu16(prefix##_srli_epi16(sum, 3), prefix##_set1_epi16(kQuotientFactor)), \
+            kQuotientShift);                                                                         \
+    }
+
+#define RASTREL_INLINE_GRAY __attribute__((target("ssse3"), always_inline)) inline
+RASTREL_GRAY_LANES(__m128i, _mm)
+#undef RASTREL_INLINE_GRAY
+#define RASTREL_INLINE_GRAY __attribute__((target("avx2"), always_inline)) inline
+RASTREL_GRAY_LANES(__m256i, _mm256)
+#undef RASTREL_INLINE_GRAY
+
+RASTREL_SSSE3 void Ssse3GraysOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
+                                     std::uint8_t* out) {
+    const Gathers g = GathersFor(where);
+    __m128i masks[4][3];
+    for (unsigned w = 0; w < where.stride; ++w) {
+        for (unsigned c = 0; c < 3; ++c)
+            masks[w][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.of[w][c]));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16, bytes += 16 * where.stride) {
+        __m128i channel[3] = {zero, zero, zero};
+        for (unsigned w = 0; w < where.stride; ++w) {
+            const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * w));
+            for (unsigned c = 0; c < 3; ++c)
+                channel[c] = _mm_or_si128(channel[c], _mm_shuffle_epi8(word, masks[w][c]));
+        }
+        const __m128i low = _mmGrays(_mm_unpacklo_epi8(channel[0], zero), _mm_unpacklo_epi8(channel[1], zero),
+                                     _mm_unpacklo_epi8(channel[2], zero));
+        const __m128i high =
+            _mmGrays(_mm_unpackhi_epi8(channel[0], zero), _mm_unpackhi_epi8(channel[1], zero),
+                     _mm_unpackhi_epi8(channel[2], zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    PlainGraysOfBytes(bytes, count - i, where, out + i);
+}
+
+RASTREL_AVX2 void Avx2GraysOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
+                                   std::uint8_t* out) {
+    const Gathers g = GathersFor(where);
+    __m256i masks[4][3];
+    for (unsigned w = 0; w < where.stride; ++w) {
+        for (unsigned c = 0; c < 3; ++c)
+            masks[w][c] =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g.of[w][c])));
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const std::size_t half = 16 * where.stride;  // the bytes of the 16 pixels in each 128-bit half
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32, bytes += 2 * half) {
+        __m256i channel[3] = {zero, zero, zero};
+        for (unsigned w = 0; w < where.stride; ++w) {
+            const __m256i word = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * w))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + half + 16 * w)), 1);
+            for (unsigned c = 0; c < 3; ++c)
+                channel[c] = _mm256_or_si256(channel[c], _mm256_shuffle_epi8(word, masks[w][c]));
+        }
+        const __m256i low =
+            _mm256Grays(_mm256_unpacklo_epi8(channel[0], zero), _mm256_unpacklo_epi8(channel[1], zero),
+                        _mm256_unpacklo_epi8(channel[2], zero));
+        const __m256i high =
+            _mm256Grays(_mm256_unpackhi_epi8(channel[0], zero), _mm256_unpackhi_epi8(channel[1], zero),
+                        _mm256_unpackhi_epi8(channel[2], zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    Ssse3GraysOfBytes(bytes, count - i, where, out + i);
+}
+
+// Red, green and blue of the pixels one 16-byte word holds (5 of 3 bytes, 4 of 4), written as 16
+// bytes of which the first 15 or 12 count: the next word's write covers the rest.
+RASTREL_SSSE3 void Ssse3RgbOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
+                                   std::uint8_t* out) {
+    const unsigned perWord = where.stride == 3 ? 5 : 4;
+    alignas(16) std::uint8_t order[16];
+    std::memset(order, 0x80, sizeof order);
+    for (unsigned p = 0; p < perWord; ++p) {
+        order[3 * p] = static_cast<std::uint8_t>(where.stride * p + where.red);
+        order[3 * p + 1] = static_cast<std::uint8_t>(where.stride * p + where.green);
+        order[3 * p + 2] = static_cast<std::uint8_t>(where.stride * p + where.blue);
+    }
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+    std::size_t i = 0;
+    // The 16 bytes read and the 16 written stay within the count pixels' own.
+    for (; i + 6 <= count; i += perWord, bytes += perWord * where.stride, out += 3 * perWord) {
+        const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(word, shuffle));
+    }
+    PlainRgbOfBytes(bytes, count - i, where, out);
+}
+
+constexpr PixelKernels kSse2{PlainGraysOfBytes, PlainRgbOfBytes, Sse2PackBlacks};
+constexpr PixelKernels kSsse3{Ssse3GraysOfBytes, Ssse3RgbOfBytes, Sse2PackBlacks};
+constexpr PixelKernels kAvx2{Avx2GraysOfBytes, Ssse3RgbOfBytes, Avx2PackBlacks};
+#endif
+
+const PixelKernels& KernelsOf(KernelLevel level) {
+#ifdef RASTREL_X86_KERNELS
+    switch (level) {
+        case KernelLevel::Avx2:
+            return kAvx2;
+        case KernelLevel::Ssse3:
+            return kSsse3;
+        case KernelLevel::Sse2:
+            return kSse2;
+        case KernelLevel::Plain:
+            break;
+    }
+#else
+    (void)level;
+#endif
+    return kPlain;
+}
+
+KernelLevel BestAvailable(KernelLevel atMost) {
+    KernelLevel best = KernelLevel::Plain;
+    for (const KernelLevel level : kKernelLevels) {
+        if (level <= atMost && KernelLevelAvailable(level)) best = level;
+    }
+    return best;
+}
+
+KernelLevel LevelOfRun() {
+    const char* named = std::getenv("RASTREL_KERNELS");
+    if (named) {
+        for (const KernelLevel level : kKernelLevels) {
+            if (std::strcmp(named, KernelLevelName(level)) == 0) return BestAvailable(level);
+        }
+    }
+    return BestAvailable(KernelLevel::Avx2);
+}
+
+std::atomic<KernelLevel>& Active() {
+    static std::atomic<KernelLevel> active{LevelOfRun()};
+    return active;
+}
+
+}  // namespace
+
+bool KernelLevelAvailable(KernelLevel level) {
+#ifdef RASTREL_X86_KERNELS
+    __builtin_cpu_init();
+    switch (level) {
+        case KernelLevel::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case KernelLevel::Ssse3:
+            return __builtin_cpu_supports("ssse3");
+        case KernelLevel::Sse2:
+            return __builtin_cpu_supports("sse2");
+        case KernelLevel::Plain:
+            return true;
+    }
+    return false;
+#else
+    return level == KernelLevel::Plain;
+#endif
+}
+
+const char* KernelLevelName(KernelLevel level) {
+    switch (level) {
+        case KernelLevel::Avx2:
+            return "avx2";
+        case KernelLevel::Ssse3:
+            return "ssse3";
+        case KernelLevel::Sse2:
+            return "sse2";
+        case KernelLevel::Plain:
+            break;
+    }
+    return "plain";
+}
+
+KernelLevel ActiveKernelLevel() {
+    return Active().load(std::memory_order_relaxed);
+}
+
+const PixelKernels& Kernels() {
+    return KernelsOf(ActiveKernelLevel());
+}
+
+bool UseKernelLevel(KernelLevel level) {
+    if (!KernelLevelAvailable(level)) return false;
+    Active().store(level, std::memory_order_relaxed);
+    return true;
+}
