@@ -10,11 +10,13 @@
 #include <new>
 #include <vector>
 
+#include "stream_seams.h"
+
 // Bytes of a stream kept in memory, in pieces of a fixed size so that keeping more never copies
 // what is kept already (a growing array would hold twice the bytes while it moves them).
 class KeptBytes {
 public:
-    static constexpr std::size_t kPieceBytes = 64 * 1024;
+    static constexpr std::size_t kPieceBytes = kKeptPieceBytes;
 
     // Appends count bytes; false when the memory for them could not be had.
     bool Append(const std::uint8_t* bytes, std::size_t count) {
@@ -68,7 +70,7 @@ private:
 // as the end of the data and is remembered.
 class ByteSource {
 public:
-    static constexpr std::size_t kCapacity = 64 * 1024;
+    static constexpr std::size_t kCapacity = kReadBufferBytes;
 
     explicit ByteSource(std::FILE* stream) : stream_(stream) {}
     // Reads kept bytes from offset on, as the stream they were kept from would give them again.
@@ -126,6 +128,14 @@ public:
         keptAt_ = keptOffset;
         ended_ = failed_ = false;
         error_ = 0;
+    }
+
+    // Moves back or on to position, where the buffer still holds it; false when it does not.
+    bool MoveTo(std::uint64_t position) {
+        if (position < consumed_ || position > consumed_ + static_cast<std::uint64_t>(end_ - buffer_))
+            return false;
+        next_ = buffer_ + (position - consumed_);
+        return true;
     }
 
     // From the current position on, every byte passed over is appended to kept as well, until

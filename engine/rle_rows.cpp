@@ -17,9 +17,7 @@ namespace {
 
 constexpr std::int64_t kBandBytes = static_cast<std::int64_t>(kRleBandBytes);
 constexpr std::int64_t kRowPixels = static_cast<std::int64_t>(kStreamRowPixels);
-// The codes a walk looks at without going back to the source: more than the longest code, 258 bytes.
-constexpr std::size_t kWindowBytes = 16 * 1024;
-static_assert(kWindowBytes >= 258 && kWindowBytes <= ByteSource::kCapacity);
+constexpr std::size_t kWindowBytes = kRleWindowBytes;
 
 // Walks the codes from source's position, which is start within the data, and tells sink what
 // they set: Fill(y, x, count, first, second) for a run (first and second taking turns),
@@ -402,20 +400,28 @@ RleRows::~RleRows() = default;
 
 bool RleRows::StartSource(std::uint64_t offset, int& systemError) {
     if (!source_) {
-        source_.reset(stream_ ? new (std::nothrow) ByteSource(kept_, offset)
+        source_.reset(stream_ ? new (std::nothrow) ByteSource(kept_, 0)
                               : new (std::nothrow) ByteSource(file_));
         if (!source_) {
             systemError = ENOMEM;
             return false;
         }
+    } else if (offset >= sourceStart_ && source_->MoveTo(offset - sourceStart_)) {
+        return true;
     }
-    source_->Restart(offset);
-    if (stream_) return true;
-    errno = 0;
-    if (!SeekTo(file_, start_ + layout_.pixelOffset + offset)) {
-        systemError = errno;
-        return false;
+    // The pieces go from the top down, so the next one's codes come before these: read from a
+    // little before, and a run of small pieces finds its codes in the buffer without a read.
+    constexpr std::uint64_t kBehind = ByteSource::kCapacity - kWindowBytes;
+    sourceStart_ = offset > kBehind ? offset - kBehind : 0;
+    source_->Restart(sourceStart_);
+    if (!stream_) {
+        errno = 0;
+        if (!SeekTo(file_, start_ + layout_.pixelOffset + sourceStart_)) {
+            systemError = errno;
+            return false;
+        }
     }
+    source_->Skip(offset - sourceStart_);  // a read error shows when the walk is over
     return true;
 }
 
@@ -491,6 +497,9 @@ ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
     row_.reset(new (std::nothrow) RgbPixel[static_cast<std::size_t>(kRowPixels)]);
     if (!band_ || !row_) return ConversionFailure::OutOfMemory;
     encoder.UsePalette(layout_.palette.entries);
+    // The second pass reads the codes again rather than trust what the first one left in the
+    // buffer: a file that changed in between is found out.
+    sourceStart_ = std::numeric_limits<std::uint64_t>::max();
     const std::size_t bands = static_cast<std::size_t>((layout_.height + bandRows_ - 1) / bandRows_);
     for (std::size_t b = bands; b-- > 0;) {
         const std::int32_t y0 = static_cast<std::int32_t>(b) * bandRows_;

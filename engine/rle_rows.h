@@ -80,6 +80,7 @@ private:
     std::vector<RlePosition> entries_;  // where the codes enter each piece they reach, bottom band first
     RleEnd end_;
     std::unique_ptr<ByteSource> source_;
+    std::uint64_t sourceStart_ = 0;  // the offset of the codes source_ began at
     std::unique_ptr<std::uint8_t[]> band_;
     std::unique_ptr<RgbPixel[]> row_;
 };
