@@ -118,6 +118,42 @@ std::vector<Sample> StreamingSeams() {
 // The kinds only --all-bitmaps reads, with noise in them, whole and cut: bit fields, top-down
 // rows, RLE codes of every sort; and RLE pictures beyond the seams of their streamed path (a
 // band of indices holds kRleBandBytes, so rows wider than that come in parts).
+// RLE codes of rows wider than a band (kRleBandBytes), each taking its codes to the first
+// pixel of the row's second part in another way: a run ending a pixel before it, on it and a
+// pixel after it, a delta over it, an absolute run across it; then a few pixels more.
+std::vector<std::uint8_t> CodesAcrossAPart(bool fourBits) {
+    const std::int64_t part = static_cast<std::int64_t>(kRleBandBytes);
+    std::vector<std::uint8_t> codes;
+    std::int64_t x = 0;
+    auto runTo = [&](std::int64_t to) {
+        for (std::uint8_t index = 1; x < to; index ^= 3) {
+            const std::int64_t n = std::min<std::int64_t>(255, to - x);
+            codes.insert(codes.end(), {static_cast<std::uint8_t>(n), index});
+            x += n;
+        }
+    };
+    auto endLine = [&] {
+        codes.insert(codes.end(), {3, 7, 0, 0});
+        x = 0;
+    };
+    for (const std::int64_t land : {-1, 0, 1}) {
+        runTo(part + land);
+        endLine();
+    }
+    runTo(part - 2);
+    codes.insert(codes.end(), {0, 2, 4, 0});
+    endLine();
+    runTo(part - 2);
+    if (fourBits) {
+        codes.insert(codes.end(), {0, 5, 0x12, 0x34, 0x50, 0});
+    } else {
+        codes.insert(codes.end(), {0, 5, 1, 2, 3, 4, 5, 0});
+    }
+    endLine();
+    codes.insert(codes.end(), {0, 1});
+    return codes;
+}
+
 std::vector<Sample> AllKindsSamples() {
     // Rows of 1501 pixels in two bands (200 rows at 256 KiB a band); one row a band and 9 pixels.
     constexpr std::int32_t kTwoBands = static_cast<std::int32_t>(kRleBandBytes / 1501) + 26;
@@ -166,6 +202,8 @@ std::vector<Sample> AllKindsSamples() {
         const auto parts =
             RleBmp(bits, 2 * kWiderThanABand, 2, palette, NoisyRleCodes(fourBits, 2 * kWiderThanABand, 2, 7));
         add(name + " with rows of three parts", parts, {parts.size() * 2 / 3});
+        add(name + " with codes across the first pixel of a part",
+            RleBmp(bits, kWiderThanABand, 5, palette, CodesAcrossAPart(fourBits)), {});
     }
     return samples;
 }
