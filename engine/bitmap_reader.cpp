@@ -2,13 +2,12 @@
 
 #include "rle_rows.h"
 #include "row_decoder.h"
+#include "stream_seams.h"
 #include "whole_picture.h"
 
 namespace {
 
-// Bytes handed to the decoder at a time: within the source's buffer, and a multiple of 24 so
-// that every run starts on a pixel that begins a byte (a multiple of 8 pixels at any depth).
-constexpr std::size_t kRun = 2688 * 24;
+constexpr std::size_t kRun = kWholePictureRunBytes;
 static_assert(kRun <= ByteSource::kCapacity);
 
 // Fills pixels from the rows in source, in the order the file stores them, and returns how many

@@ -6,15 +6,76 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "stream_seams.h"
+
+// Bytes of a stream kept in memory, in pieces of a fixed size so that keeping more never copies
+// what is kept already (a growing array would hold twice the bytes while it moves them).
+class KeptBytes {
+public:
+    static constexpr std::size_t kPieceBytes = kKeptPieceBytes;
+
+    // Appends count bytes; false when the memory for them could not be had.
+    bool Append(const std::uint8_t* bytes, std::size_t count) {
+        while (count > 0) {
+            const std::size_t used = static_cast<std::size_t>(size_ % kPieceBytes);
+            if (used == 0) {
+                try {
+                    pieces_.emplace_back(new (std::nothrow) std::uint8_t[kPieceBytes]);
+                } catch (const std::bad_alloc&) {
+                    return false;
+                }
+                if (!pieces_.back()) {
+                    pieces_.pop_back();
+                    return false;
+                }
+            }
+            const std::size_t step = count < kPieceBytes - used ? count : kPieceBytes - used;
+            std::memcpy(pieces_.back().get() + used, bytes, step);
+            size_ += step;
+            bytes += step;
+            count -= step;
+        }
+        return true;
+    }
+
+    // Copies up to count bytes from offset on to out; returns how many there were.
+    std::size_t CopyOut(std::uint64_t offset, std::uint8_t* out, std::size_t count) const {
+        std::size_t done = 0;
+        while (done < count && offset < size_) {
+            const std::size_t at = static_cast<std::size_t>(offset % kPieceBytes);
+            std::uint64_t step = kPieceBytes - at;
+            if (step > count - done) step = count - done;
+            if (step > size_ - offset) step = size_ - offset;
+            std::memcpy(out + done, pieces_[static_cast<std::size_t>(offset / kPieceBytes)].get() + at,
+                        static_cast<std::size_t>(step));
+            done += static_cast<std::size_t>(step);
+            offset += step;
+        }
+        return done;
+    }
+
+    std::uint64_t Size() const { return size_; }
+
+private:
+    std::vector<std::unique_ptr<std::uint8_t[]>> pieces_;
+    std::uint64_t size_ = 0;
+};
 
 // Reads a stream strictly forwards through a fixed buffer of its own: a byte costs a compare and
 // an increment, and a decoder can look at a run of buffered bytes at once. A read error counts
 // as the end of the data and is remembered.
 class ByteSource {
 public:
-    static constexpr std::size_t kCapacity = 64 * 1024;
+    static constexpr std::size_t kCapacity = kReadBufferBytes;
 
     explicit ByteSource(std::FILE* stream) : stream_(stream) {}
+    // Reads kept bytes from offset on, as the stream they were kept from would give them again.
+    ByteSource(const KeptBytes& kept, std::uint64_t offset)
+        : stream_(nullptr), kept_(&kept), keptAt_(offset) {}
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
 
@@ -59,20 +120,66 @@ public:
         return true;
     }
 
+    // Forgets what the buffer holds and reads on from where the stream stands now (after a
+    // seek), or, for kept bytes, from offset on; positions count from here again.
+    void Restart(std::uint64_t keptOffset = 0) {
+        next_ = end_ = buffer_;
+        consumed_ = 0;
+        keptAt_ = keptOffset;
+        ended_ = failed_ = false;
+        error_ = 0;
+    }
+
+    // Moves back or on to position, where the buffer still holds it; false when it does not.
+    bool MoveTo(std::uint64_t position) {
+        if (position < consumed_ || position > consumed_ + static_cast<std::uint64_t>(end_ - buffer_))
+            return false;
+        next_ = buffer_ + (position - consumed_);
+        return true;
+    }
+
+    // From the current position on, every byte passed over is appended to kept as well, until
+    // StopKeeping. False from StopKeeping when memory ran out on the way.
+    void StartKeeping(KeptBytes& kept) {
+        keeping_ = &kept;
+        keepFrom_ = next_;
+        keptAll_ = true;
+    }
+    bool StopKeeping() {
+        Keep();
+        keeping_ = nullptr;
+        return keptAll_;
+    }
+
     bool ReadFailed() const { return failed_; }
     int ReadError() const { return error_; }  // errno's value after the failed read
 
 private:
+    void Keep() {
+        if (keeping_ && next_ > keepFrom_)
+            keptAll_ = keeping_->Append(keepFrom_, static_cast<std::size_t>(next_ - keepFrom_)) && keptAll_;
+        keepFrom_ = next_;
+    }
+
     void Refill() {
+        Keep();
+        keepFrom_ = buffer_;
         const std::size_t kept = static_cast<std::size_t>(end_ - next_);
         consumed_ += static_cast<std::uint64_t>(next_ - buffer_);
         std::memmove(buffer_, next_, kept);
         next_ = buffer_;
         end_ = buffer_ + kept;
         while (!ended_ && end_ < buffer_ + kCapacity) {
+            const std::size_t room = static_cast<std::size_t>(buffer_ + kCapacity - end_);
+            if (kept_) {
+                const std::size_t got = kept_->CopyOut(keptAt_, end_, room);
+                keptAt_ += got;
+                end_ += got;
+                ended_ = got < room;
+                continue;
+            }
             errno = 0;
-            const std::size_t got =
-                std::fread(end_, 1, static_cast<std::size_t>(buffer_ + kCapacity - end_), stream_);
+            const std::size_t got = std::fread(end_, 1, room, stream_);
             end_ += got;
             if (got == 0) {
                 ended_ = true;
@@ -85,6 +192,11 @@ private:
     }
 
     std::FILE* stream_;
+    const KeptBytes* kept_ = nullptr;  // read instead of the stream, from keptAt_ on
+    std::uint64_t keptAt_ = 0;
+    KeptBytes* keeping_ = nullptr;  // where the bytes passed over go, from keepFrom_ on
+    const std::uint8_t* keepFrom_ = nullptr;
+    bool keptAll_ = true;
     std::uint8_t buffer_[kCapacity];
     std::uint8_t* next_ = buffer_;
     std::uint8_t* end_ = buffer_;

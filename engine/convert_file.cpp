@@ -1,7 +1,8 @@
 // One conversion, from opening the input to the last byte of the output. A file that can be read
 // at any offset streams: its rows are read from the end of the file and written as they come,
-// so memory does not grow with the picture. Any other input (a pipe) is read forwards into a
-// whole picture first.
+// so memory does not grow with the picture. Any other input (a pipe) is read forwards: RLE codes
+// are kept as they come and streamed from memory, other bitmaps are read into a whole picture
+// first.
 #include "rastrel/convert_file.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "bitmap_layout.h"
 #include "byte_source.h"
+#include "open_input_conversion.h"
 #include "pnm_encoder.h"
 #include "pnm_output.h"
 #include "rastrel/output_path.h"
@@ -23,8 +25,6 @@
 #include "whole_picture.h"
 
 namespace {
-
-using OutputMaker = std::function<std::unique_ptr<PnmOutput>()>;
 
 ConversionOutcome Failed(ConversionFailure failure, int systemError = 0) {
     ConversionOutcome outcome;
@@ -50,8 +50,8 @@ bool OutputIsInput(const FileIdentity& input, const char* inputName, const char*
     return existing.known && existing == input;
 }
 
-// Converts the bitmap that input holds from offset start on; size is the whole file's, where it
-// can be read at any offset (seekable). The output is made only once the headers are accepted.
+}  // namespace
+
 ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_t start, std::uint64_t size,
                                    const OutputMaker& makeOutput, int format, int threshold,
                                    BitmapKinds kinds) {
@@ -65,18 +65,19 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
 
     RgbImage picture;
     std::unique_ptr<RleRows> runs;
-    if (seekable) {
+    if (layout.RunLength()) {
+        // The first pass over the codes tells how many rows they supply before any output. A
+        // stream that cannot seek has its codes kept as they come, instead of the picture.
+        runs = seekable ? std::make_unique<RleRows>(input, start, layout)
+                        : std::make_unique<RleRows>(source, layout);
+        int error = 0;
+        const ConversionFailure failure = runs->Index(error);
+        if (failure != ConversionFailure::None) return Failed(failure, error);
         outcome.height = layout.height;
-        if (layout.RunLength()) {
-            // The first pass over the codes tells how many rows they supply before any output.
-            runs = std::make_unique<RleRows>(input, start, layout);
-            int error = 0;
-            if (runs->Index(error) != ConversionFailure::None)
-                return Failed(ConversionFailure::ReadError, error);
-            outcome.rowsSupplied = runs->RowsSupplied();
-        } else {
-            outcome.rowsSupplied = RowsSuppliedWhole(layout, fileBytes);
-        }
+        outcome.rowsSupplied = runs->RowsSupplied();
+    } else if (seekable) {
+        outcome.height = layout.height;
+        outcome.rowsSupplied = RowsSuppliedWhole(layout, fileBytes);
     } else {
         picture = ReadPicture(source, layout, outcome);
         if (!picture.pixels) return outcome;
@@ -87,20 +88,18 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
     if (output->NameIsNoFile()) return Failed(ConversionFailure::OutputNotPlainFile);
     if (!output->Created()) return Failed(ConversionFailure::CannotCreateOutput, output->Error());
     PnmEncoder encoder(*output, format, threshold, layout);
-    if (seekable) {
+    if (runs || seekable) {
         int error = 0;
         const ConversionFailure failure =
             runs ? runs->Stream(encoder, error) : StreamRows(input, start, fileBytes, layout, encoder, error);
-        if (failure != ConversionFailure::None)
-            return Failed(ConversionFailure::ReadError, error);  // the unfinished output goes with it
+        // Its own reason, a read error or no memory; the unfinished output goes with it.
+        if (failure != ConversionFailure::None) return Failed(failure, error);
     } else {
         encoder.PutPicture(picture);
     }
     if (!output->Finish()) return Failed(ConversionFailure::WriteFailed, output->Error());
     return outcome;
 }
-
-}  // namespace
 
 ConversionOutcome ConvertFileTo(const char* input, const char* output, int format, int threshold,
                                 BitmapKinds kinds) {

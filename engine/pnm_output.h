@@ -11,6 +11,8 @@
 
 #include "reused_blocks.h"
 
+#include "stream_seams.h"
+
 // Takes bytes through a buffer of its own into a file of a given name, or into a stream it is
 // lent. A named output is written as a new file beside the name (an unfinished output, see
 // unfinished_outputs.h), which takes the name only once Finish() has seen every byte reach it
@@ -54,9 +56,8 @@ public:
     int Finish();
 
 private:
-    // Large writes let the system take the file in fewer, larger pieces: 512 KiB writes the
-    // 6000 x 4000 P6 file in 43 ms, 64 KiB in 71. On the heap: a Windows stack is 1 MiB.
-    static constexpr std::size_t kCapacity = 512 * 1024;
+    // On the heap: a Windows stack is 1 MiB. Its size is one of the seams (stream_seams.h).
+    static constexpr std::size_t kCapacity = kOutputBufferBytes;
 
     // Writes bytes 0 to used of buffer, or nothing once a write has failed.
     void Write(const char* buffer, std::size_t used);

@@ -7,38 +7,31 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 
+#include "stream_seams.h"
 #include "system_file.h"
 
 namespace {
 
-#ifndef RASTREL_SMALL_STREAM_BLOCKS
-// The buffer of indices a band is decoded into: a few dozen rows of a wide picture, few enough
-// that the encoder finds them still in the second-level cache (2 MiB took a tenth longer).
-constexpr std::int64_t kBandBytes = 256 * 1024;
-// The reused row of pixels handed to the encoder. A multiple of 8.
-constexpr std::int64_t kRowPixels = 8192;
-#else
-// The fuzzers' build: the same seams, where the small pictures they make can reach them.
-constexpr std::int64_t kBandBytes = 40;
-constexpr std::int64_t kRowPixels = 16;
-#endif
-// The codes a walk looks at without going back to the source: more than the longest code, 258 bytes.
-constexpr std::size_t kWindowBytes = 16 * 1024;
-static_assert(kWindowBytes >= 258 && kWindowBytes <= ByteSource::kCapacity);
-static_assert(kBandBytes % 8 == 0 && kRowPixels % 8 == 0, "a row's parts but its last are whole PBM bytes");
+constexpr std::int64_t kBandBytes = static_cast<std::int64_t>(kRleBandBytes);
+constexpr std::int64_t kRowPixels = static_cast<std::int64_t>(kStreamRowPixels);
+constexpr std::size_t kWindowBytes = kRleWindowBytes;
 
 // Walks the codes from source's position, which is start within the data, and tells sink what
 // they set: Fill(y, x, count, first, second) for a run (first and second taking turns),
 // Literal(y, x, count, bytes, fourBits) for an absolute run, both already cut to the row, and
-// Enter(position) whenever the codes move to a later row; Enter returning false stops the walk.
+// Enter(position) whenever the codes move to a later row. A sink whose kWatchesColumns is true
+// is also told Cross(position, reach) before a code that takes the walk within its row from
+// position to a column reach beyond the sink's Watch(). Enter or Cross returning false stops the
+// walk.
 template <class Sink>
 RleEnd Walk(ByteSource& source, const BitmapLayout& layout, const RlePosition& start, Sink& sink) {
     const bool fourBits = layout.coding == PixelCoding::Rle4;
     const std::int64_t width = layout.width;
     const std::int32_t height = layout.height;
-    const std::uint64_t base = start.offset - source.Position();  // wraps back in here()
+    const std::uint64_t base = start.offset - source.Position();  // wraps back in positionNow()
     std::int64_t x = start.x;
     std::int32_t y = start.y;
     // The codes are read from a window of the source's buffer through a pointer of the walk's
@@ -46,7 +39,8 @@ RleEnd Walk(ByteSource& source, const BitmapLayout& layout, const RlePosition& s
     // code may reach past it.
     const std::uint8_t* p = source.Data();
     const std::uint8_t* end = p;
-    auto have = [&](std::size_t wanted) {
+    // Makes wanted bytes of codes readable from p on, where the data has them; returns how many are.
+    auto bytesAhead = [&](std::size_t wanted) {
         if (static_cast<std::size_t>(end - p) < wanted) {
             source.Advance(static_cast<std::size_t>(p - source.Data()));
             const std::size_t got = source.Peek(kWindowBytes);
@@ -55,54 +49,79 @@ RleEnd Walk(ByteSource& source, const BitmapLayout& layout, const RlePosition& s
         }
         return static_cast<std::size_t>(end - p);
     };
-    auto here = [&] {
+    auto positionNow = [&] {
         return RlePosition{base + source.Position() + static_cast<std::uint64_t>(p - source.Data()), x, y};
     };
-    auto finish = [&](bool cut) {
-        const RleEnd end{cut, here()};
+    auto endWalk = [&](bool cut, bool stopped = false) {
+        const RleEnd end{cut, stopped, positionNow()};
         source.Advance(static_cast<std::size_t>(p - source.Data()));
         return end;
     };
-    if (y >= height || !sink.Enter(here())) return finish(false);
+    std::int64_t watch = 0;  // the column past which the sink wants to hear of a code first
+    auto enterRow = [&] {
+        const bool goOn = sink.Enter(positionNow());
+        if constexpr (Sink::kWatchesColumns) watch = sink.Watch();
+        return goOn;
+    };
+    auto crossTo = [&](std::int64_t reach) {
+        if constexpr (Sink::kWatchesColumns) {
+            if (reach > watch) {
+                const bool goOn = sink.Cross(positionNow(), reach);
+                watch = sink.Watch();
+                return goOn;
+            }
+        }
+        return true;
+    };
+    if (y >= height) return endWalk(false);
+    if (!enterRow()) return endWalk(false, true);
     for (;;) {
-        if (have(2) < 2) return finish(true);
+        if (bytesAhead(2) < 2) return endWalk(true);
         const unsigned count = p[0];
         const unsigned code = p[1];
         if (count > 0) {
             const std::int64_t set = std::min<std::int64_t>(count, width - x);
+            if (!crossTo(x + set)) return endWalk(false, true);
             p += 2;
             sink.Fill(y, x, set, fourBits ? code >> 4 : code, fourBits ? code & 15 : code);
             x += set;
-            if (set < count) return finish(true);
+            if (set < count) return endWalk(true);
             continue;
         }
         if (code == 0) {  // end of line
             p += 2;
             x = 0;
-            if (++y >= height || !sink.Enter(here())) return finish(false);
+            if (++y >= height) return endWalk(false);
+            if (!enterRow()) return endWalk(false, true);
         } else if (code == 1) {  // end of bitmap
             p += 2;
-            return finish(false);
+            return endWalk(false);
         } else if (code == 2) {  // delta
-            if (have(4) < 4) return finish(true);
-            const unsigned right = p[2];
-            const unsigned up = p[3];
-            if (x + right > width || static_cast<std::int64_t>(y) + up >= height) return finish(true);
+            if (bytesAhead(4) < 4) return endWalk(true);
+            const std::int64_t toX = x + p[2];
+            const std::int64_t toY = static_cast<std::int64_t>(y) + p[3];
+            // The last places a delta may reach are the row's end and the start of the row above
+            // the top, where an end of line from the top row lands too.
+            if (toX > width || toY > height || (toY == height && toX > 0)) return endWalk(true);
+            if (toY == y && !crossTo(toX)) return endWalk(false, true);
             p += 4;
-            x += right;
-            y += static_cast<std::int32_t>(up);
-            if (up > 0 && !sink.Enter(here())) return finish(false);
+            const bool up = toY > y;
+            x = toX;
+            y = static_cast<std::int32_t>(toY);
+            if (y == height) return endWalk(false);
+            if (up && !enterRow()) return endWalk(false, true);
         } else {  // an absolute run of code indices
             const std::size_t bytes = fourBits ? (code + 1) / 2 : code;
             const std::size_t padded = 2 + (bytes + 1) / 2 * 2;
-            const std::size_t got = std::min(have(padded), padded);
+            const std::size_t got = std::min(bytesAhead(padded), padded);
             const std::int64_t there =
                 static_cast<std::int64_t>(got < 2 + bytes ? got - 2 : bytes) * (fourBits ? 2 : 1);
             const std::int64_t set = std::min<std::int64_t>({there, code, width - x});
+            if (!crossTo(x + set)) return endWalk(false, true);
             sink.Literal(y, x, set, p + 2, fourBits);
             x += set;
             p += got;
-            if (got < padded || set < code) return finish(true);
+            if (got < padded || set < code) return endWalk(true);
         }
     }
 }
@@ -167,6 +186,7 @@ std::uint8_t LiteralIndex(const std::uint8_t* bytes, std::int64_t i, bool fourBi
 // Sets the pixels of a whole picture, top row first.
 class PictureSink {
 public:
+    static constexpr bool kWatchesColumns = false;
     PictureSink(const BitmapLayout& layout, RgbPixel* pixels) : layout_(layout), pixels_(pixels) {}
     bool Enter(const RlePosition&) { return true; }
     void Fill(std::int32_t y, std::int64_t x, std::int64_t count, unsigned first, unsigned second) {
@@ -191,91 +211,161 @@ private:
     RgbPixel* pixels_;
 };
 
-// Records where the codes enter each band of rows; sets no pixel.
+// How the picture is cut into pieces: bands of whole rows, bottom band first, or, for rows wider
+// than a band holds, one row a band in parts from left to right.
+struct Pieces {
+    std::int32_t bandRows;
+    std::int64_t partWidth;
+    std::int64_t parts;  // a row's parts: 1 for bands of whole rows
+
+    std::size_t Of(std::int32_t y, std::int64_t x) const {
+        return static_cast<std::size_t>(y / bandRows) * static_cast<std::size_t>(parts) +
+               static_cast<std::size_t>(std::min(x / partWidth, parts - 1));
+    }
+};
+
+// Records where the codes enter each piece; sets no pixel. The entry of a piece is where the walk
+// stands before the first code that reaches into it (or past it, where a delta passes over it).
 class IndexSink {
 public:
-    IndexSink(std::int32_t bandRows, std::vector<RlePosition>& entries, std::vector<bool>& reached)
-        : bandRows_(bandRows), entries_(entries), reached_(reached) {}
+    static constexpr bool kWatchesColumns = true;
+    IndexSink(const Pieces& pieces, std::vector<RlePosition>& entries) : pieces_(pieces), entries_(entries) {}
     bool Enter(const RlePosition& at) {
-        for (; next_ < entries_.size() && at.y >= static_cast<std::int64_t>(next_) * bandRows_; ++next_) {
-            entries_[next_] = at;
-            reached_[next_] = true;
-        }
+        RecordThrough(pieces_.Of(at.y, at.x), at);
         return true;
+    }
+    bool Cross(const RlePosition& at, std::int64_t reach) {
+        RecordThrough(pieces_.Of(at.y, reach - 1), at);
+        return true;
+    }
+    // Where the next piece not entered yet begins, when it is a part of the walk's row.
+    std::int64_t Watch() const {
+        const std::size_t next = entries_.size();
+        const std::size_t parts = static_cast<std::size_t>(pieces_.parts);
+        if (parts == 1 || next / parts != row_) return std::numeric_limits<std::int64_t>::max();
+        return static_cast<std::int64_t>(next % parts) * pieces_.partWidth;
     }
     void Fill(std::int32_t, std::int64_t, std::int64_t, unsigned, unsigned) {}
     void Literal(std::int32_t, std::int64_t, std::int64_t, const std::uint8_t*, bool) {}
 
 private:
-    std::int32_t bandRows_;
+    void RecordThrough(std::size_t piece, const RlePosition& at) {
+        row_ = static_cast<std::size_t>(at.y);
+        while (entries_.size() <= piece)
+            entries_.push_back(at);
+    }
+
+    const Pieces& pieces_;
     std::vector<RlePosition>& entries_;
-    std::vector<bool>& reached_;
-    std::size_t next_ = 1;
+    std::size_t row_ = 0;  // where rows come in parts, the walk's row
 };
 
-// Sets the indices of one band: rows from y0 on, bandRows of them, pixels first to first + width.
+// Sets the indices of one band of whole rows: rows from y0 on, rows of them, width pixels each.
 class BandSink {
 public:
-    BandSink(std::uint8_t* band, std::int32_t y0, std::int32_t rows, std::int64_t first, std::int64_t width,
-             bool wholeRows)
-        : band_(band), y0_(y0), y1_(y0 + rows), first_(first), end_(first + width), wholeRows_(wholeRows) {}
+    static constexpr bool kWatchesColumns = false;
+    BandSink(std::uint8_t* band, std::int32_t y0, std::int32_t rows, std::int64_t width)
+        : band_(band), y0_(y0), y1_(y0 + rows), width_(width) {}
     // The walk enters every row it sets pixels in through here, so the row is looked up once.
     bool Enter(const RlePosition& at) {
         inBand_ = at.y >= y0_ && at.y < y1_;
-        if (inBand_) row_ = band_ + (at.y - y0_) * (end_ - first_);
+        if (inBand_) row_ = band_ + (at.y - y0_) * width_;
         return at.y < y1_;
     }
     void Fill(std::int32_t, std::int64_t x, std::int64_t count, unsigned first, unsigned second) {
-        std::int64_t from, to;
-        if (!Clip(x, count, from, to)) return;
-        std::uint8_t* out = row_ + (x - first_);
+        if (!inBand_ || count == 0) return;
+        std::uint8_t* out = row_ + x;
         if (first == second) {
-            SetBytes(out + from, static_cast<std::uint8_t>(first), static_cast<std::size_t>(to - from));
+            SetBytes(out, static_cast<std::uint8_t>(first), static_cast<std::size_t>(count));
             return;
         }
-        for (std::int64_t i = from; i < to; ++i)
+        for (std::int64_t i = 0; i < count; ++i)
             out[i] = static_cast<std::uint8_t>((i & 1) == 0 ? first : second);
     }
     void Literal(std::int32_t, std::int64_t x, std::int64_t count, const std::uint8_t* bytes, bool fourBits) {
-        std::int64_t from, to;
-        if (!Clip(x, count, from, to)) return;
-        std::uint8_t* out = row_ + (x - first_);
+        if (!inBand_ || count == 0) return;
+        std::uint8_t* out = row_ + x;
         if (!fourBits) {
-            CopyBytes(out + from, bytes + from, static_cast<std::size_t>(to - from));
+            CopyBytes(out, bytes, static_cast<std::size_t>(count));
             return;
         }
-        for (std::int64_t i = from; i < to; ++i)
+        for (std::int64_t i = 0; i < count; ++i)
             out[i] = LiteralIndex(bytes, i, true);
     }
 
 private:
-    // The pixels i of a run from x on, from <= i < to, that lie in the band; the walk has cut the
-    // run to the row already.
-    bool Clip(std::int64_t x, std::int64_t count, std::int64_t& from, std::int64_t& to) const {
-        if (!inBand_) return false;
-        if (wholeRows_) {
-            from = 0;
-            to = count;
-            return count > 0;
+    std::uint8_t* band_;
+    std::int32_t y0_, y1_;
+    std::int64_t width_;
+    bool inBand_ = false;
+    std::uint8_t* row_ = nullptr;
+};
+
+// Sets the indices of one part of a row too wide for a band: pixels first to first + width of
+// row y. The walk stops once it stands at the part's end, so each code is walked once a part.
+class PartSink {
+public:
+    static constexpr bool kWatchesColumns = true;
+    PartSink(std::uint8_t* part, std::int32_t y, std::int64_t first, std::int64_t width)
+        : part_(part), y_(y), first_(first), end_(first + width) {}
+    bool Enter(const RlePosition& at) { return at.y == y_ && at.x < end_; }
+    bool Cross(const RlePosition& at, std::int64_t) { return at.x < end_; }
+    std::int64_t Watch() const { return end_; }
+    void Fill(std::int32_t, std::int64_t x, std::int64_t count, unsigned first, unsigned second) {
+        std::int64_t from, to;
+        if (!Clip(x, count, from, to)) return;
+        std::uint8_t* out = part_ + (x + from - first_);
+        if (first == second) {
+            SetBytes(out, static_cast<std::uint8_t>(first), static_cast<std::size_t>(to - from));
+            return;
         }
+        for (std::int64_t i = from; i < to; ++i)
+            out[i - from] = static_cast<std::uint8_t>((i & 1) == 0 ? first : second);
+    }
+    void Literal(std::int32_t, std::int64_t x, std::int64_t count, const std::uint8_t* bytes, bool fourBits) {
+        std::int64_t from, to;
+        if (!Clip(x, count, from, to)) return;
+        std::uint8_t* out = part_ + (x + from - first_);
+        if (!fourBits) {
+            CopyBytes(out, bytes + from, static_cast<std::size_t>(to - from));
+            return;
+        }
+        for (std::int64_t i = from; i < to; ++i)
+            out[i - from] = LiteralIndex(bytes, i, true);
+    }
+
+private:
+    // The pixels i of a run from x on, from <= i < to, that lie in the part; the walk has cut
+    // the run to the row already.
+    bool Clip(std::int64_t x, std::int64_t count, std::int64_t& from, std::int64_t& to) const {
         from = std::max<std::int64_t>(0, first_ - x);
         to = std::min<std::int64_t>(count, end_ - x);
         return from < to;
     }
 
-    std::uint8_t* band_;
-    std::int32_t y0_, y1_;
+    std::uint8_t* part_;
+    std::int32_t y_;
     std::int64_t first_, end_;
-    bool wholeRows_;  // the band holds the rows' every pixel
-    bool inBand_ = false;
-    std::uint8_t* row_ = nullptr;
 };
 
-// The first pixel of row y that the codes never reached because they were cut; the width when
-// every pixel was reached.
-std::int64_t BlackFrom(const BitmapLayout& layout, const RleEnd& end, std::int32_t y) {
+// The first pixel of row y that stays black because the codes were cut before it; the width when
+// the codes reached every pixel of the row.
+std::int64_t FirstBlackPixel(const BitmapLayout& layout, const RleEnd& end, std::int32_t y) {
     if (!end.cut || y < end.at.y) return layout.width;
     return y == end.at.y ? end.at.x : 0;
+}
+
+bool SameEnd(const RleEnd& a, const RleEnd& b) {
+    return a.cut == b.cut && a.at.offset == b.at.offset && a.at.x == b.at.x && a.at.y == b.at.y;
+}
+
+Pieces PiecesOf(const BitmapLayout& layout) {
+    Pieces pieces;
+    pieces.partWidth = std::min<std::int64_t>(layout.width, kBandBytes);
+    pieces.parts = (layout.width + pieces.partWidth - 1) / pieces.partWidth;
+    pieces.bandRows =
+        static_cast<std::int32_t>(std::min<std::int64_t>(kBandBytes / pieces.partWidth, layout.height));
+    return pieces;
 }
 
 }  // namespace
@@ -293,7 +383,7 @@ std::int32_t DecodeRlePicture(ByteSource& source, const BitmapLayout& layout, Rg
     PictureSink sink(layout, pixels);
     const RleEnd end = Walk(source, layout, RlePosition{}, sink);
     for (std::int32_t y = 0; y < layout.height; ++y) {
-        const std::int64_t black = BlackFrom(layout, end, y);
+        const std::int64_t black = FirstBlackPixel(layout, end, y);
         RgbPixel* row =
             pixels + static_cast<std::size_t>(layout.height - 1 - y) * static_cast<std::size_t>(layout.width);
         std::fill(row + black, row + layout.width, RgbPixel{0, 0, 0});
@@ -302,38 +392,80 @@ std::int32_t DecodeRlePicture(ByteSource& source, const BitmapLayout& layout, Rg
 }
 
 RleRows::RleRows(std::FILE* file, std::uint64_t start, const BitmapLayout& layout)
-    : file_(file), start_(start), layout_(layout) {
-    partWidth_ = std::min<std::int64_t>(layout.width, kBandBytes);
-    bandRows_ = static_cast<std::int32_t>(std::min<std::int64_t>(kBandBytes / partWidth_, layout.height));
-    const std::size_t bands = static_cast<std::size_t>((layout.height + bandRows_ - 1) / bandRows_);
-    entries_.resize(bands);
-    reached_.assign(bands, false);
-    reached_[0] = true;
-}
+    : file_(file), start_(start), layout_(layout) {}
+
+RleRows::RleRows(ByteSource& stream, const BitmapLayout& layout) : stream_(&stream), layout_(layout) {}
 
 RleRows::~RleRows() = default;
 
 bool RleRows::StartSource(std::uint64_t offset, int& systemError) {
-    source_.reset(new (std::nothrow) ByteSource(file_));
     if (!source_) {
-        systemError = ENOMEM;
-        return false;
+        source_.reset(stream_ ? new (std::nothrow) ByteSource(kept_, 0)
+                              : new (std::nothrow) ByteSource(file_));
+        if (!source_) {
+            systemError = ENOMEM;
+            return false;
+        }
+    } else if (offset >= sourceStart_ && source_->MoveTo(offset - sourceStart_)) {
+        return true;
     }
-    errno = 0;
-    if (!SeekTo(file_, start_ + layout_.pixelOffset + offset)) {
-        systemError = errno;
-        return false;
+    // The pieces go from the top down, so the next one's codes come before these: read from a
+    // little before, and a run of small pieces finds its codes in the buffer without a read.
+    constexpr std::uint64_t kBehind = ByteSource::kCapacity - kWindowBytes;
+    sourceStart_ = offset > kBehind ? offset - kBehind : 0;
+    source_->Restart(sourceStart_);
+    if (!stream_) {
+        errno = 0;
+        if (!SeekTo(file_, start_ + layout_.pixelOffset + sourceStart_)) {
+            systemError = errno;
+            return false;
+        }
     }
+    source_->Skip(offset - sourceStart_);  // a read error shows when the walk is over
     return true;
 }
 
 ConversionFailure RleRows::Index(int& systemError) {
-    if (!StartSource(0, systemError)) return ConversionFailure::ReadError;
-    entries_[0] = RlePosition{};
-    IndexSink sink(bandRows_, entries_, reached_);
-    end_ = Walk(*source_, layout_, RlePosition{}, sink);
+    const Pieces pieces = PiecesOf(layout_);
+    bandRows_ = pieces.bandRows;
+    partWidth_ = pieces.partWidth;
+    parts_ = pieces.parts;
+    ByteSource* source = stream_;
+    if (stream_) {
+        stream_->StartKeeping(kept_);
+    } else {
+        if (!StartSource(0, systemError))
+            return systemError == ENOMEM ? ConversionFailure::OutOfMemory : ConversionFailure::ReadError;
+        source = source_.get();
+    }
+    IndexSink sink(pieces, entries_);
+    try {
+        end_ = Walk(*source, layout_, RlePosition{}, sink);
+    } catch (const std::bad_alloc&) {
+        if (stream_) stream_->StopKeeping();
+        return ConversionFailure::OutOfMemory;
+    }
+    if (stream_ && !stream_->StopKeeping()) return ConversionFailure::OutOfMemory;
+    if (source->ReadFailed()) {
+        systemError = source->ReadError();
+        return ConversionFailure::ReadError;
+    }
+    return ConversionFailure::None;
+}
+
+template <class Sink>
+ConversionFailure RleRows::WalkPiece(std::size_t piece, Sink& sink, int& systemError) {
+    if (!StartSource(entries_[piece].offset, systemError))
+        return systemError == ENOMEM ? ConversionFailure::OutOfMemory : ConversionFailure::ReadError;
+    const RleEnd end = Walk(*source_, layout_, entries_[piece], sink);
     if (source_->ReadFailed()) {
         systemError = source_->ReadError();
+        return ConversionFailure::ReadError;
+    }
+    // Walked again, the same codes end where the first pass saw them end, unless the piece had
+    // all it wanted first: codes that end elsewhere were changed, or cut, since.
+    if (!end.stopped && !SameEnd(end, end_)) {
+        systemError = 0;
         return ConversionFailure::ReadError;
     }
     return ConversionFailure::None;
@@ -341,7 +473,7 @@ ConversionFailure RleRows::Index(int& systemError) {
 
 void RleRows::EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, const std::uint8_t* indices,
                       PnmEncoder& encoder) {
-    const std::int64_t black = BlackFrom(layout_, end_, y);
+    const std::int64_t black = FirstBlackPixel(layout_, end_, y);
     if (black >= first + count) {  // every pixel through the palette, as indices
         encoder.PutIndexedRowPart(indices, static_cast<std::size_t>(count));
         return;
@@ -363,24 +495,29 @@ void RleRows::EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, co
 ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
     band_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bandRows_ * partWidth_)]);
     row_.reset(new (std::nothrow) RgbPixel[static_cast<std::size_t>(kRowPixels)]);
-    if (!band_ || !row_) {
-        systemError = ENOMEM;
-        return ConversionFailure::ReadError;
-    }
-    for (std::size_t b = entries_.size(); b-- > 0;) {
+    if (!band_ || !row_) return ConversionFailure::OutOfMemory;
+    // The second pass reads the codes again rather than trust what the first one left in the
+    // buffer: a file that changed in between is found out.
+    sourceStart_ = std::numeric_limits<std::uint64_t>::max();
+    const std::size_t bands = static_cast<std::size_t>((layout_.height + bandRows_ - 1) / bandRows_);
+    for (std::size_t b = bands; b-- > 0;) {
         const std::int32_t y0 = static_cast<std::int32_t>(b) * bandRows_;
         const std::int32_t rows = std::min(bandRows_, layout_.height - y0);
-        for (std::int64_t first = 0; first < layout_.width; first += partWidth_) {
+        for (std::int64_t part = 0; part < parts_; ++part) {
+            const std::int64_t first = part * partWidth_;
             const std::int64_t width = std::min(partWidth_, layout_.width - first);
             std::fill(band_.get(), band_.get() + rows * width, std::uint8_t{0});
-            if (reached_[b]) {
-                if (!StartSource(entries_[b].offset, systemError)) return ConversionFailure::ReadError;
-                BandSink sink(band_.get(), y0, rows, first, width, width == layout_.width);
-                Walk(*source_, layout_, entries_[b], sink);
-                if (source_->ReadFailed()) {
-                    systemError = source_->ReadError();
-                    return ConversionFailure::ReadError;
+            const std::size_t piece = b * static_cast<std::size_t>(parts_) + static_cast<std::size_t>(part);
+            if (piece < entries_.size()) {  // pieces the codes never reach keep colour 0
+                ConversionFailure failure;
+                if (parts_ == 1) {
+                    BandSink sink(band_.get(), y0, rows, width);
+                    failure = WalkPiece(piece, sink, systemError);
+                } else {
+                    PartSink sink(band_.get(), y0, first, width);
+                    failure = WalkPiece(piece, sink, systemError);
                 }
+                if (failure != ConversionFailure::None) return failure;
             }
             // A row in parts has a band of its own (one row), so its parts go out in turn.
             for (std::int32_t y = y0 + rows - 1; y >= y0; --y)

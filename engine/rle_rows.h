@@ -19,11 +19,13 @@ struct RlePosition {
     std::int32_t y = 0;
 };
 
-// How the codes ended: with their end-of-bitmap code or an end of line past the top row (every
-// pixel not set yet keeps colour 0), or cut at a position, where the data ended early or a run
-// or a delta would leave the picture (the pixels from there on are black).
+// How a walk through the codes ended: with their end-of-bitmap code or an end of line past the
+// top row (every pixel not set yet keeps colour 0), or cut at a position, where the data ended
+// early or a run or a delta would leave the picture (the pixels from there on are black). A walk
+// that only wanted some of the rows is stopped before the codes end.
 struct RleEnd {
     bool cut = false;
+    bool stopped = false;
     RlePosition at;
 };
 
@@ -34,39 +36,51 @@ std::int32_t RleRowsSupplied(const BitmapLayout& layout, const RleEnd& end);
 // layout's size, top row first. Returns how many rows the codes supplied whole.
 std::int32_t DecodeRlePicture(ByteSource& source, const BitmapLayout& layout, RgbPixel* pixels);
 
-// The rows of an RLE bitmap in a file that can be read at any offset, top row first without
-// holding the picture: a first pass records where the codes enter each band of rows (and the
-// pixel a delta carries them to), then each band, from the top, is decoded again from there
-// into a small buffer of indices. Rows too wide for the buffer are decoded in parts, each from
-// the row's start. file holds the bitmap from offset start on.
+// The rows of an RLE bitmap, top row first without holding the picture. A first pass records
+// where the codes enter each piece of the picture (a band of rows, or a part of a row too wide
+// for one band) and the pixel a delta carries them to; then each piece, from the top, is decoded
+// again from there into a small buffer of indices, every code walked once a piece. The codes are
+// read again from a file that can be read at any offset, or, from a stream that cannot seek (a
+// pipe), kept in memory as the first pass reads them: a conversion costs what the codes cost, not
+// what the picture would.
 class RleRows {
 public:
+    // file holds the bitmap from offset start on.
     RleRows(std::FILE* file, std::uint64_t start, const BitmapLayout& layout);
+    // stream stands at the first code.
+    RleRows(ByteSource& stream, const BitmapLayout& layout);
     RleRows(const RleRows&) = delete;
     RleRows& operator=(const RleRows&) = delete;
     ~RleRows();
 
-    // The first pass. Returns None, or ReadError with errno's value in systemError.
+    // The first pass. Returns None, ReadError with errno's value in systemError, or OutOfMemory.
     ConversionFailure Index(int& systemError);
     std::int32_t RowsSupplied() const { return RleRowsSupplied(layout_, end_); }
 
-    // The second pass: every row to encoder, top row first.
+    // The second pass: every row to encoder, top row first. Returns None, ReadError with errno's
+    // value in systemError (0 when the codes no longer end where the first pass saw them end: the
+    // file changed), or OutOfMemory.
     ConversionFailure Stream(PnmEncoder& encoder, int& systemError);
 
 private:
     bool StartSource(std::uint64_t offset, int& systemError);
+    template <class Sink>
+    ConversionFailure WalkPiece(std::size_t piece, Sink& sink, int& systemError);
     void EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, const std::uint8_t* indices,
                  PnmEncoder& encoder);
 
-    std::FILE* file_;
-    std::uint64_t start_;
+    std::FILE* file_ = nullptr;
+    std::uint64_t start_ = 0;
+    ByteSource* stream_ = nullptr;
+    KeptBytes kept_;  // the codes from a stream
     const BitmapLayout& layout_;
     std::int32_t bandRows_ = 1;         // rows a band holds
-    std::int64_t partWidth_ = 0;        // pixels a row is decoded in at a time
-    std::vector<RlePosition> entries_;  // where the codes enter each band, bottom band first
-    std::vector<bool> reached_;
+    std::int64_t partWidth_ = 0;        // pixels of a row a piece holds
+    std::int64_t parts_ = 1;            // pieces a row is cut into: 1, or the band holds one row
+    std::vector<RlePosition> entries_;  // where the codes enter each piece they reach, bottom band first
     RleEnd end_;
     std::unique_ptr<ByteSource> source_;
+    std::uint64_t sourceStart_ = 0;  // the offset of the codes source_ began at
     std::unique_ptr<std::uint8_t[]> band_;
     std::unique_ptr<RgbPixel[]> row_;
 };

@@ -61,9 +61,9 @@ void DecodeFromTable(const std::uint8_t* bytes, std::size_t count, const RgbPixe
 
 }  // namespace
 
-RowDecoder::Channel::Channel(const ColourField& field)
+RowDecoder::Channel::Channel(const ColourField& field, bool levels)
     : shift_(field.shift), max_(field.bits >= 32 ? 0xFFFFFFFFu : (1u << field.bits) - 1) {
-    if (field.bits > 16) return;
+    if (!levels || field.bits > 16) return;
     scaled_.resize(std::size_t{max_} + 1);
     for (std::uint32_t v = 0; v <= max_; ++v)
         scaled_[v] = static_cast<std::uint8_t>(Scale(v));
@@ -72,10 +72,14 @@ RowDecoder::Channel::Channel(const ColourField& field)
 RowDecoder::RowDecoder(const BitmapLayout& layout) : bitCount_(layout.bitCount), coding_(layout.coding) {
     const RgbPixel* palette = layout.palette.entries;
     if (coding_ == PixelCoding::BitFields) {
-        red_ = Channel(layout.red);
-        green_ = Channel(layout.green);
-        blue_ = Channel(layout.blue);
-        if (bitCount_ == 16) {
+        // The tables of levels, and of every 16-bit value, pay for themselves from about as many
+        // pixels as they hold; a smaller picture's pixels are each worked out as they come.
+        const std::uint64_t pixels =
+            static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height);
+        red_ = Channel(layout.red, pixels > (std::uint64_t{1} << layout.red.bits));
+        green_ = Channel(layout.green, pixels > (std::uint64_t{1} << layout.green.bits));
+        blue_ = Channel(layout.blue, pixels > (std::uint64_t{1} << layout.blue.bits));
+        if (bitCount_ == 16 && pixels >= 65536) {
             table_.resize(65536);
             for (std::uint32_t v = 0; v < 65536; ++v)
                 table_[v] = RgbPixel{red_.Of(v), green_.Of(v), blue_.Of(v)};
@@ -111,8 +115,11 @@ RowDecoder::RowDecoder(const BitmapLayout& layout) : bitCount_(layout.bitCount),
 
 void RowDecoder::DecodeBitFields(const std::uint8_t* bytes, std::size_t count, RgbPixel* out) const {
     if (bitCount_ == 16) {
-        for (std::size_t i = 0; i < count; ++i, bytes += 2)
-            out[i] = table_[static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8];
+        for (std::size_t i = 0; i < count; ++i, bytes += 2) {
+            const std::uint32_t v =
+                static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8;
+            out[i] = table_.empty() ? RgbPixel{red_.Of(v), green_.Of(v), blue_.Of(v)} : table_[v];
+        }
         return;
     }
     // Bytes as they are, little-endian whatever the machine.

@@ -30,7 +30,8 @@ public:
     class Channel {
     public:
         Channel() = default;
-        explicit Channel(const ColourField& field);
+        // With levels, every value's level worked out at once, for fields of up to 16 bits.
+        Channel(const ColourField& field, bool levels);
         std::int32_t Of(std::uint32_t value) const {
             const std::uint32_t v = value >> shift_ & max_;
             return scaled_.empty() ? Scale(v) : scaled_[v];
@@ -55,6 +56,6 @@ private:
     unsigned redShift_ = 0, greenShift_ = 0, blueShift_ = 0;
     // The pixels each value of a byte stands for, 8 of them a byte for 1 bit and 2 for 4 bits:
     // copying them whole beats picking them out bit by bit or nibble by nibble. For 8 bits, the
-    // palette itself; for 16-bit bit fields, the pixel of every value.
+    // palette itself; for 16-bit bit fields in a picture of 65536 pixels or more, the pixel of every value.
     std::vector<RgbPixel> table_;
 };

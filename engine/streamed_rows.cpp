@@ -6,23 +6,13 @@
 
 #include "reused_blocks.h"
 #include "row_decoder.h"
+#include "stream_seams.h"
 #include "system_file.h"
 
 namespace {
 
-#ifndef RASTREL_SMALL_STREAM_BLOCKS
-// One read: large enough that the system takes the file in big pieces, small enough that the
-// whole conversion stays within a few MiB. A multiple of 96, so that a row read in parts is cut
-// every 8 pixels (where a pixel begins a byte, and a binary PBM byte ends) at every bit depth.
-constexpr std::size_t kBlockBytes = 96 * 5376;
-// The reused row: a 6000-pixel row whole, wider ones in parts. A multiple of 8.
-constexpr std::size_t kRowPixels = 8192;
-#else
-// The fuzzers' build: the same seams, where the small pictures they make can reach them.
-constexpr std::size_t kBlockBytes = 96;
-constexpr std::size_t kRowPixels = 16;
-#endif
-static_assert(kBlockBytes % 96 == 0, "8 pixels of every bit depth, 1 to 32");
+constexpr std::size_t kBlockBytes = kStreamBlockBytes;
+constexpr std::size_t kRowPixels = kStreamRowPixels;
 
 class RowStreamer {
 public:

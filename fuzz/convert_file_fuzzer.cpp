@@ -37,9 +37,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bigger pictures cost milliseconds a conversion under the sanitizers; the reader's fuzzer takes
-// them on, and scripts/fuzz-lib.sh converts a few big ones once per run (RASTREL_FUZZ_MAX_PIXELS).
-constexpr std::uint64_t kMaxConvertedPixels = 1u << 16;
+// Every execution converts its picture four times and makes its bytes three times over, under
+// the sanitizers: 64 Ki pixels took 2 ms, 1 Ki pixels take a tenth of that, where a quarter of
+// the time goes to the files. The fuzzers' build cuts the reads, the streamed rows, the bands,
+// the kept codes and the output's buffer a few bytes long (stream_seams.h), so small pictures
+// still cross every seam; the reader's fuzzer takes bigger pictures on, and scripts/fuzz-lib.sh
+// converts a few big ones once per run (RASTREL_FUZZ_MAX_PIXELS).
+constexpr std::uint64_t kMaxConvertedPixels = 1u << 10;
 
 fs::path workFolder;
 

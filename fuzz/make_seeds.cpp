@@ -169,6 +169,15 @@ int main(int argc, char** argv) {
                               {2, 1, 0, 2, 1, 1, 1, 2, 0, 0, 0, 3, 3, 2, 1, 0, 0, 1}));
         Save(folder, Name(bits, 3, 2, "rle-overrun"),
              fixtures::RleBmp(static_cast<std::uint16_t>(bits), 3, 2, palette, {9, 1, 0, 2, 5, 5, 0, 1}));
+        // Rows wider than the fuzzers' bands of 40 bytes, so each comes in parts.
+        Save(folder, Name(bits, 97, 3, "rle-parts"),
+             fixtures::RleBmp(static_cast<std::uint16_t>(bits), 97, 3, palette,
+                              fixtures::NoisyRleCodes(bits == 4, 97, 3, 4)));
+        // The last places codes may move to: a delta to the row's end, a delta to column 0 of the
+        // row above the top.
+        Save(folder, Name(bits, 2, 2, "rle-edges"),
+             fixtures::RleBmp(static_cast<std::uint16_t>(bits), 2, 2, palette,
+                              {1, 1, 0, 2, 1, 0, 0, 0, 0, 2, 0, 1, 0, 1}));
     }
     for (int bits : {1, 4, 8, 24}) {
         const BmpRecipe recipe = Recipe(bits, 5, 2);

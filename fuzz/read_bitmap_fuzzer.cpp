@@ -74,9 +74,11 @@ RgbImage Read(const std::uint8_t* data, std::size_t size, BitmapKinds kinds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // 1 Mi pixels (12 MiB) and less: a few milliseconds at most under AddressSanitizer, and still
-    // rows far longer than the reader's buffer.
-    if (ClaimsCostlyPicture(data, size, 1u << 20)) return -1;
+    // 64 Ki pixels (768 KiB) and less: a bigger picture costs a millisecond or more under
+    // AddressSanitizer, its pages touched and checked, where most executions take a tenth of
+    // that. The fuzzers' build cuts rows into runs of a few bytes, so these pictures still cross
+    // every seam of the reader (stream_seams.h).
+    if (ClaimsCostlyPicture(data, size, 1u << 16)) return -1;
     const RgbImage image = Read(data, size, BitmapKinds::Default);
     if (!image.pixels) {
         if (image.width != 0 || image.height != 0) Fail("an empty image with a size");

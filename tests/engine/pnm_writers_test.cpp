@@ -17,6 +17,7 @@
 #include "rastrel/pnm_variants.h"
 #include "reference_pnm.h"
 #include "small_disk.h"
+#include "stream_seams.h"
 #include "temp_dir.h"
 #include "unwritable.h"
 #include "variant_writer.h"
@@ -307,7 +308,7 @@ TEST(PnmWriters, FailWithoutTouchingAnOutputThatCannotBeCreated) {
 // Every writer against the reference encoder (reference_pnm.h), on pictures chosen for the
 // seams of the output: one pixel, rows around a PBM byte of 8 pixels, text lines of 34, 17 and 5
 // values that run on across rows, every gray level at the thresholds, and a picture whose
-// output crosses the 512 KiB output buffer in every variant.
+// output crosses the output buffer (kOutputBufferBytes) in every variant.
 struct ReferencePicture {
     std::string what;
     RgbImage image;
@@ -336,6 +337,8 @@ std::vector<ReferencePicture> ReferencePictures() {
         ramp.push_back({level, level, level});
     pictures.push_back({"every gray level, 256 x 1", MakeImage(256, 1, ramp)});
     // P4 needs the most pixels to fill the buffer: 257 bytes a row times 2050 rows is 526850.
+    static_assert(std::size_t{(2051 + 7) / 8} * 2050 > kOutputBufferBytes,
+                  "every variant crosses the buffer");
     pictures.push_back({"2051 x 2050 scattered", Scattered(2051, 2050, 3)});
     return pictures;
 }

@@ -15,9 +15,16 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "all_kinds_fixtures.h"
 #include "bitmap_fixtures.h"
 #include "bitmap_layout.h"
+#include "open_input_conversion.h"
 #include "pnm_encoder.h"
 #include "pnm_output.h"
 #include "rastrel/bitmap_reader.h"
@@ -25,6 +32,7 @@
 #include "rastrel/output_path.h"
 #include "rastrel/unique_file.h"
 #include "shell_quote.h"
+#include "stream_seams.h"
 #include "streamed_rows.h"
 #include "temp_dir.h"
 #include "variant_writer.h"
@@ -66,30 +74,80 @@ void AddWithCuts(std::vector<Sample>& samples, const std::string& what,
     }
 }
 
-// Pictures beyond the sizes at which the streamed conversion splits its work: a read holds about
-// half a MiB, the reused row 8192 pixels.
+// Pictures beyond the sizes at which the streamed conversion splits its work (stream_seams.h): a
+// read of kStreamBlockBytes, the reused row of kStreamRowPixels.
 std::vector<Sample> StreamingSeams() {
     std::vector<Sample> samples;
     auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
                    std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
-    const auto wide24 = BuildBmp(NoisyRecipe(24, 200003, 3));  // rows of 600012 bytes: two reads each
-    add("24 bit, rows wider than a read", wide24, {54 + 600012 + 516096 + 2, 54 + 600012 * 2 + 100, 54 + 7});
-    const auto wide1 = BuildBmp(NoisyRecipe(1, 4200001, 1));  // 525001 bytes: a byte beyond one read
-    add("1 bit, a row wider than a read", wide1, {62 + 516097});
-    BmpRecipe tall8 = NoisyRecipe(8, 9001, 70);  // rows wider than the reused row, 630 KB of them
+    constexpr std::size_t kBlock = kStreamBlockBytes;
+    // Rows of 600012 bytes: a read and 83,916 bytes, two reads each.
+    constexpr std::size_t kWide24 = kBlock / 3 + 27971;
+    constexpr std::size_t kWide24Row = (kWide24 * 3 + 3) / 4 * 4;
+    const auto wide24 = BuildBmp(NoisyRecipe(24, static_cast<std::int32_t>(kWide24), 3));
+    add("24 bit, rows wider than a read", wide24,
+        {54 + kWide24Row + kBlock + 2, 54 + kWide24Row * 2 + 100, 54 + 7});
+    // A row of a read and some bytes, cut a byte beyond one read.
+    const auto wide1 = BuildBmp(NoisyRecipe(1, static_cast<std::int32_t>(kBlock * 8 + 71233), 1));
+    add("1 bit, a row wider than a read", wide1, {62 + kBlock + 1});
+    // Rows wider than the reused row, more of them than one read holds.
+    constexpr std::int32_t kTall8 = static_cast<std::int32_t>(kStreamRowPixels) + 809;
+    constexpr std::size_t kTall8Row = (kTall8 + 3) / 4 * 4;
+    static_assert(70 * kTall8Row > kBlock);
+    BmpRecipe tall8 = NoisyRecipe(8, kTall8, 70);
     tall8.gapBeforePixels = 13;
     const auto tall8File = BuildBmp(tall8);
     add("8 bit, rows wider than the reused row, in more than one read", tall8File,
-        {tall8File.size() - 9004 * 30 - 4500});
-    const auto tall4 = BuildBmp(NoisyRecipe(4, 1001, 2100));  // 504-byte rows, over 1 MB of them
+        {tall8File.size() - kTall8Row * 30 - 4500});
+    const auto tall4 = BuildBmp(NoisyRecipe(4, 1001, 2100));  // 504-byte rows, over two reads of them
+    static_assert(2100 * 504 > 2 * kBlock);
     add("4 bit, many short rows in several reads", tall4, {tall4.size() / 3 + 1});
     return samples;
 }
 
 // The kinds only --all-bitmaps reads, with noise in them, whole and cut: bit fields, top-down
 // rows, RLE codes of every sort; and RLE pictures beyond the seams of their streamed path (a
-// band of indices holds 256 KiB, so rows wider than that come in parts).
+// band of indices holds kRleBandBytes, so rows wider than that come in parts).
+// RLE codes of rows wider than a band (kRleBandBytes), each taking its codes to the first
+// pixel of the row's second part in another way: a run ending a pixel before it, on it and a
+// pixel after it, a delta over it, an absolute run across it; then a few pixels more.
+std::vector<std::uint8_t> CodesAcrossAPart(bool fourBits) {
+    const std::int64_t part = static_cast<std::int64_t>(kRleBandBytes);
+    std::vector<std::uint8_t> codes;
+    std::int64_t x = 0;
+    auto runTo = [&](std::int64_t to) {
+        for (std::uint8_t index = 1; x < to; index ^= 3) {
+            const std::int64_t n = std::min<std::int64_t>(255, to - x);
+            codes.insert(codes.end(), {static_cast<std::uint8_t>(n), index});
+            x += n;
+        }
+    };
+    auto endLine = [&] {
+        codes.insert(codes.end(), {3, 7, 0, 0});
+        x = 0;
+    };
+    for (const std::int64_t land : {-1, 0, 1}) {
+        runTo(part + land);
+        endLine();
+    }
+    runTo(part - 2);
+    codes.insert(codes.end(), {0, 2, 4, 0});
+    endLine();
+    runTo(part - 2);
+    if (fourBits) {
+        codes.insert(codes.end(), {0, 5, 0x12, 0x34, 0x50, 0});
+    } else {
+        codes.insert(codes.end(), {0, 5, 1, 2, 3, 4, 5, 0});
+    }
+    endLine();
+    codes.insert(codes.end(), {0, 1});
+    return codes;
+}
+
 std::vector<Sample> AllKindsSamples() {
+    // Rows of 1501 pixels in two bands (200 rows at 256 KiB a band); one row a band and 9 pixels.
+    constexpr std::int32_t kTwoBands = static_cast<std::int32_t>(kRleBandBytes / 1501) + 26;
+    constexpr std::int32_t kWiderThanABand = static_cast<std::int32_t>(kRleBandBytes) + 9;
     std::vector<Sample> samples;
     auto add = [&](const std::string& what, const std::vector<std::uint8_t>& whole,
                    std::initializer_list<std::size_t> cuts) { AddWithCuts(samples, what, whole, cuts); };
@@ -124,10 +182,18 @@ std::vector<Sample> AllKindsSamples() {
         }
         add(name + " ending early", RleBmp(bits, 50, 20, palette, NoisyRleCodes(fourBits, 50, 20, 9, true)),
             {});
-        const auto bands = RleBmp(bits, 1501, 200, palette, NoisyRleCodes(fourBits, 1501, 200, 5));
+        const auto bands =
+            RleBmp(bits, 1501, kTwoBands, palette, NoisyRleCodes(fourBits, 1501, kTwoBands, 5));
         add(name + " of two bands", bands, {bands.size() * 3 / 4});
-        const auto wide = RleBmp(bits, 262153, 1, palette, NoisyRleCodes(fourBits, 262153, 1, 6));
+        const auto wide =
+            RleBmp(bits, kWiderThanABand, 1, palette, NoisyRleCodes(fourBits, kWiderThanABand, 1, 6));
         add(name + " with a row wider than a band", wide, {wide.size() * 3 / 4});
+        // Rows of several parts each, and rows of a part and a few pixels.
+        const auto parts =
+            RleBmp(bits, 2 * kWiderThanABand, 2, palette, NoisyRleCodes(fourBits, 2 * kWiderThanABand, 2, 7));
+        add(name + " with rows of three parts", parts, {parts.size() * 2 / 3});
+        add(name + " with codes across the first pixel of a part",
+            RleBmp(bits, kWiderThanABand, 5, palette, CodesAcrossAPart(fourBits)), {});
     }
     return samples;
 }
@@ -218,22 +284,25 @@ namespace {
 
 #ifndef _WIN32
 // The bytes of a bitmap in memory, read through a stream that can seek, whose reads fail from
-// failAt on: with an error, or as if the file had ended there.
+// failAt on: with an error, or as if the file had ended there. The fault comes with the
+// armedAfterSeeks-th seek: where a conversion reads the file again, after its first pass.
 struct FailingFile {
     std::vector<std::uint8_t> bytes;
     std::size_t failAt;
     bool withError;
     std::size_t position = 0;
+    std::size_t armedAfterSeeks = 0;
+    std::size_t seeks = 0;
 
     static ssize_t Read(void* cookie, char* out, std::size_t size) {
         auto& file = *static_cast<FailingFile*>(cookie);
-        if (file.position >= file.failAt) {
-            if (!file.withError) return 0;
+        const std::size_t end = file.seeks >= file.armedAfterSeeks ? file.failAt : file.bytes.size();
+        if (file.position >= end) {
+            if (!file.withError || end == file.bytes.size()) return 0;
             errno = EIO;
             return -1;
         }
-        const std::size_t n =
-            std::min({size, file.failAt - file.position, file.bytes.size() - file.position});
+        const std::size_t n = std::min({size, end - file.position, file.bytes.size() - file.position});
         std::memcpy(out, file.bytes.data() + file.position, n);
         file.position += n;
         return static_cast<ssize_t>(n);
@@ -242,9 +311,17 @@ struct FailingFile {
         auto& file = *static_cast<FailingFile*>(cookie);
         if (whence != SEEK_SET) return -1;
         file.position = static_cast<std::size_t>(*offset);
+        ++file.seeks;
         return 0;
     }
 };
+
+UniqueFile OpenFailing(FailingFile& failing) {
+    UniqueFile file(fopencookie(
+        &failing, "rb", cookie_io_functions_t{FailingFile::Read, nullptr, FailingFile::Seek, nullptr}));
+    if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);  // as ConvertFileTo reads a file
+    return file;
+}
 
 TEST(StreamedConversion, AReadErrorAmongTheRowsIsAFailureAndTheUnfinishedOutputIsRemoved) {
     const std::vector<std::uint8_t> bitmap = BuildBmp(NoisyRecipe(24, 300, 2000));  // 1.8 MB, 4 reads
@@ -257,8 +334,7 @@ TEST(StreamedConversion, AReadErrorAmongTheRowsIsAFailureAndTheUnfinishedOutputI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FailingFile failing{bitmap, bitmap.size() / 2, c.withError};
-        UniqueFile file(fopencookie(
-            &failing, "rb", cookie_io_functions_t{FailingFile::Read, nullptr, FailingFile::Seek, nullptr}));
+        UniqueFile file = OpenFailing(failing);
         ASSERT_TRUE(file);
         BitmapLayout layout;
         ConversionOutcome outcome;
@@ -285,6 +361,119 @@ TEST(StreamedConversion, AReadErrorAmongTheRowsIsAFailureAndTheUnfinishedOutputI
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.ppm"});
         EXPECT_EQ(ReadBytes(name), Bytes("an earlier output"));
     }
+}
+
+// Reads that fail once the headers are accepted, staged beneath ConvertFileTo, which converts an
+// open file as here: each fails the conversion with its own reason, and the earlier output stays
+// as it was, with nothing unfinished beside it.
+TEST(StreamedConversion, AReadThatFailsAfterValidationFailsTheConversionAndKeepsTheEarlierOutput) {
+    const std::vector<std::uint8_t> rows = BuildBmp(NoisyRecipe(24, 300, 2000));  // 1.8 MB, 4 reads
+    // RLE8 in two bands, read twice: once to index the bands, then band by band from the top.
+    const std::int32_t height = static_cast<std::int32_t>(kRleBandBytes / 1501) + 26;
+    const std::vector<std::uint8_t> rle =
+        RleBmp(8, 1501, height, NoisyRecipe(8, 1, 1).palette, NoisyRleCodes(false, 1501, height, 5));
+    const std::size_t codesAt = 54 + 4 * 256;
+    struct Case {
+        const char* what;
+        const std::vector<std::uint8_t>& bytes;
+        std::size_t failAt;
+        bool withError;
+        std::size_t armedAfterSeeks;
+        ConversionFailure failure;
+        int systemError;
+    };
+    const ConversionFailure kRead = ConversionFailure::ReadError;
+    const Case cases[] = {
+        {"rows: a read error", rows, rows.size() / 2, true, 0, kRead, EIO},
+        {"rows: the file shorter than its size said", rows, rows.size() / 2, false, 0, kRead, 0},
+        {"RLE: a read error in the first pass", rle, rle.size() / 2, true, 1, kRead, EIO},
+        {"RLE: a read error in the second pass", rle, rle.size() / 2, true, 2, kRead, EIO},
+        {"RLE: the file cut after the first pass, in the bottom band", rle, codesAt + 100, false, 2, kRead,
+         0},
+        {"RLE: the file cut after the first pass, in the top row's end of line", rle, rle.size() - 3, false,
+         2, kRead, 0},
+        // The end of bitmap after the top row's end of line is never read.
+        {"RLE: the file cut after the first pass, after the top row", rle, rle.size() - 1, false, 2,
+         ConversionFailure::None, 0},
+        {"rows: whole", rows, rows.size(), true, 0, ConversionFailure::None, 0},
+        {"RLE: whole", rle, rle.size(), true, 0, ConversionFailure::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingFile failing{c.bytes, c.failAt, c.withError};
+        failing.armedAfterSeeks = c.armedAfterSeeks;
+        UniqueFile file = OpenFailing(failing);
+        ASSERT_TRUE(file);
+        TempDir dir;
+        const std::string name = dir.Write("out.ppm", Bytes("an earlier output"));
+        const ConversionOutcome outcome = ConvertOpenInput(
+            file.get(), true, 0, c.bytes.size(), [&] { return std::make_unique<PnmOutput>(name); }, BinaryPpm,
+            128, BitmapKinds::All);
+        EXPECT_EQ(outcome.failure, c.failure) << DescribeFailure(outcome);
+        EXPECT_EQ(outcome.systemError, c.systemError);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.ppm"});
+        if (outcome.Converted()) {  // as the same bytes convert from a file
+            const std::string input = dir.Write("in.bmp", c.bytes), output = dir.File("in.ppm");
+            ASSERT_TRUE(
+                ConvertFileTo(input.c_str(), output.c_str(), BinaryPpm, 128, BitmapKinds::All).Converted());
+            EXPECT_TRUE(ReadBytes(name) == ReadBytes(output));
+        } else {
+            EXPECT_EQ(ReadBytes(name), Bytes("an earlier output"));
+        }
+    }
+}
+
+// Run-length codes through a stream that cannot seek are kept as they come; when the memory for
+// them runs out, the conversion says so, not that the file changed. Staged in a child process
+// whose address space is limited to a little more than it holds (AddressSanitizer's shadow
+// memory would not fit).
+struct EndlessRuns {
+    std::vector<std::uint8_t> header;
+    std::uint64_t position = 0;
+
+    static ssize_t Read(void* cookie, char* out, std::size_t size) {
+        auto& stream = *static_cast<EndlessRuns*>(cookie);
+        for (std::size_t i = 0; i < size; ++i, ++stream.position) {
+            out[i] = stream.position < stream.header.size()
+                         ? static_cast<char>(stream.header[stream.position])
+                         : static_cast<char>((stream.position - stream.header.size()) % 2 == 0 ? 1 : 0);
+        }
+        return static_cast<ssize_t>(size);
+    }
+};
+
+TEST(StreamedConversion, RunLengthCodesBeyondTheMemoryOfAStreamFailAsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit a limited address space";
+#else
+    // One row of 357,913,941 pixels, a run of one pixel for each: 716 MB of codes.
+    EndlessRuns endless{RleBmp(8, 357913941, 1, {kRed, kGreen}, {})};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (128 << 20);
+        const rlimit limit{room, room};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        std::FILE* input =
+            fopencookie(&endless, "rb", cookie_io_functions_t{EndlessRuns::Read, nullptr, nullptr, nullptr});
+        std::FILE* nowhere = std::fopen("/dev/null", "wb");
+        if (!input || !nowhere) _exit(3);
+        const ConversionOutcome outcome = ConvertOpenInput(
+            input, false, 0, 0, [&] { return std::make_unique<PnmOutput>(nowhere); }, BinaryPgm, 128,
+            BitmapKinds::All);
+        _exit(outcome.failure == ConversionFailure::OutOfMemory ? 0 : 10 + static_cast<int>(outcome.failure));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + the failure, or the child could not be staged";
+#endif
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "shell_quote.h"
 
 #include "fault_fixtures.h"
 #include "rastrel/convert_file.h"
@@ -159,5 +160,39 @@ TEST(FaultHugePicture, ASparse16000By16000BitmapConvertsExactlyInLittleMemory) {
     }
     EXPECT_EQ(wrongRows, 0);
 }
+
+#ifndef _WIN32
+// Through a pipe, which cannot be read twice, RLE codes are kept and the picture is not: 1 KB of
+// codes claiming 16000 x 16000 pixels, every one palette colour 0 (white), cost what a file does.
+TEST(FaultHugePicture, RunLengthCodesClaiming16000By16000ThroughAPipeConvertInLittleMemory) {
+    for (const std::uint16_t bits : {8, 4}) {
+        SCOPED_TRACE(bits);
+        TempDir dir;
+        BmpRecipe recipe;
+        recipe.bits = bits;
+        recipe.compression = bits == 8 ? 1 : 2;
+        recipe.width = 16000;
+        recipe.height = 16000;
+        recipe.palette.assign(std::size_t{1} << bits, RgbPixel{0, 0, 0});
+        recipe.palette[0] = RgbPixel{255, 255, 255};
+        recipe.rows = {{0, 1}};  // the end of bitmap at once
+        const std::string input = dir.Write("huge.bmp", BuildBmp(recipe));
+        const std::string output = dir.File("huge.pbm");
+        const ProgramRun run =
+            RunProgram({"sh", "-c",
+                        "cat " + ShellQuoted(input) + " | " + ShellQuoted(RASTREL_CONVERT_PATH) +
+                            " -a -f P4 - > " + ShellQuoted(output)},
+                       dir.File("errors.txt"));
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 0);
+        ExpectLittleMemory(run, dir);
+        const HugeClaim claim{"", 1, 16000, 16000, true};
+        EXPECT_EQ(std::filesystem::file_size(output), P4Size(claim));
+        EXPECT_EQ(ByteAt(output, P4Size(claim) - 1), 0x00);  // white is 0 in a PBM
+        EXPECT_EQ(ByteAt(output, std::string("P4\n16000 16000\n").size()), 0x00);
+        std::filesystem::remove(output);
+    }
+}
+#endif
 
 }  // namespace
