@@ -12,17 +12,23 @@
 #include "pixel_kernels.h"
 #include "rastrel/gray_levels.h"
 #include "rastrel/pnm_variants.h"
+#include "stream_seams.h"
 
 namespace {
 
-// The pixels taken at a time: their samples (three bytes each at most) stay in the first-level
-// cache between the two steps. A multiple of 8, so that every chunk but a part's last fills whole
-// binary PBM bytes.
-constexpr std::size_t kChunkPixels = 2048;
-static_assert(kChunkPixels % 8 == 0);
 // What the widest stores may write past the last byte that counts (four-byte decimal copies, the
 // eight-byte copies of a palette's samples).
 constexpr std::size_t kSlack = 32;
+// The most bytes one pixel can take in any variant: "255 255 255 " and part of a line's end (P3).
+constexpr std::size_t kWidestPixelBytes = 13;
+// The pixels taken at a time: their samples (three bytes each at most) stay in the first-level
+// cache between the two steps. A multiple of 8, so that every chunk but a part's last fills whole
+// binary PBM bytes; and never more than an empty output buffer holds, however small the buffer is
+// made (the fuzzers' build).
+constexpr std::size_t kChunkPixels =
+    std::min<std::size_t>(2048, (kOutputBufferBytes - kSlack) / kWidestPixelBytes / 8 * 8);
+static_assert(kChunkPixels % 8 == 0 && kChunkPixels > 0);
+static_assert(kChunkPixels * kWidestPixelBytes + kSlack <= kOutputBufferBytes);
 
 // A number 0 to 255 in decimal followed by one space, padded to four bytes so that it can always
 // be copied whole: "7 " is four bytes of which the first two count.
@@ -123,7 +129,7 @@ public:
         } else {
             writing = UsesThreshold(variant) ? Writing::TextBits : Writing::TextDecimal;
         }
-        maxBytes = writing == Writing::Raw ? perPixel : writing == Writing::Bits ? 1 : rgb ? 13 : 5;
+        maxBytes = writing == Writing::Raw ? perPixel : writing == Writing::Bits ? 1 : rgb ? kWidestPixelBytes : 5;
         UsePalette(palette);
     }
 

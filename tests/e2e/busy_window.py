@@ -16,6 +16,9 @@ import pnm_expected
 WORST_ANSWER_MS = 250
 PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_COUNT = 3000, 2000, 200
 BIG_SIDE = 16000
+# The big bitmaps the user acts over: a 16000 x 16000 binary PBM takes well under a second under
+# Wine, and the user's steps about a second; their sparse inputs cost no disk.
+ACTED_OVER = 4
 
 
 def write_photo(path):
@@ -137,29 +140,36 @@ class BusyWindow:
         c.check('big.pbm held exactly the expected %s bytes' % self.VARIANT, problem is None, problem or '')
 
     def user_acts_during_batch(self):
-        """Two 16000 x 16000 bitmaps. While they convert the user drags the window by its
+        """Four 16000 x 16000 bitmaps. While they convert the user drags the window by its
         caption, which moves it, then clicks the format selector and the slider, opens the Help
         menu for the about box and the File menu for Exit, and drops two more files; none of that
         may reach the window, and the drop becomes the next batch."""
         run, c = self.run, self.checks
-        bigs = [self.big_bitmap_file('big-1.bmp'), self.big_bitmap_file('big-2.bmp')]
+        bigs = [self.big_bitmap_file('big-%d.bmp' % (i + 1)) for i in range(ACTED_OVER)]
         outputs = [os.path.splitext(p)[0] + '.pbm' for p in bigs]
         later = [self.small_bitmap('later-1.bmp'), self.small_bitmap('later-2.bmp')]
         m = run.ask('main')
         combo, slider = m.child(run.ids['IDC_FORMAT']), m.child(run.ids['IDC_THRESHOLD'])
-        if not self.start_watch() or not run.drop(bigs, 'two sparse bitmaps of %d x %d' % (BIG_SIDE, BIG_SIDE)):
+        if not self.start_watch() or not run.drop(bigs, '%d sparse bitmaps of %d x %d' %
+                                                  (ACTED_OVER, BIG_SIDE, BIG_SIDE)):
             return
         acted, problems = [], {}
 
         def act():
             if not acted:
                 self.act(combo, slider, later, acted)
-            # The first output is complete once the second file has begun: checked and removed
-            # then, so that only one of them is on the disk at a time.
-            elif not problems and run.status(run.ask('main')) == run.progress(2, 2):
-                problems[outputs[0]] = self.big_output_matches(outputs[0])
+                return
+            # An output is complete once a later file has begun: checked and removed then, so
+            # that few of them are on the disk at a time.
+            status = run.status(run.ask('main'))
+            for position in range(2, len(bigs) + 1):
+                if status == run.progress(len(bigs), position):
+                    for output in outputs[:position - 1]:
+                        if output not in problems:
+                            problems[output] = self.big_output_matches(output)
 
-        box = self.watch_until_box('two %d x %d bitmaps, while the user acts' % (BIG_SIDE, BIG_SIDE), act)
+        box = self.watch_until_box('%d bitmaps of %d x %d, while the user acts' % (ACTED_OVER, BIG_SIDE, BIG_SIDE),
+                                   act)
         c.check('the drag, the clicks, the keys and the drop were all made while the big bitmaps converted',
                 acted[1:] == [True, True] and box is not None and not any(
                     os.path.exists(os.path.splitext(p)[0] + '.pbm') for p in later), str(acted))
@@ -167,7 +177,7 @@ class BusyWindow:
                 tuple(v + d for v, d in zip(run.main_rect, (40, 30, 40, 30))))
         m = run.ask('main')
         run.main_rect, run.client_rect = m.rect('rect'), m.rect('client')
-        if not run.answer_summary(2, 2, box, more=True):
+        if not run.answer_summary(ACTED_OVER, ACTED_OVER, box, more=True):
             return
         for output in outputs:
             problem = problems[output] if output in problems else self.big_output_matches(output)
