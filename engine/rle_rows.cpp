@@ -5,6 +5,7 @@
 #include "rle_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,40 @@ namespace {
 constexpr std::int64_t kBandBytes = static_cast<std::int64_t>(kRleBandBytes);
 constexpr std::int64_t kRowPixels = static_cast<std::int64_t>(kStreamRowPixels);
 constexpr std::size_t kWindowBytes = kRleWindowBytes;
+// The longest code: an absolute run of 255 indices, padded, after its two bytes.
+constexpr std::size_t kLongestCode = 2 + 256;
+
+// The codes that make up nearly all of a picture: runs and absolute runs that end within the row
+// (at or before limit). Takes them one after another from p on, while p is at or before last
+// (so that a whole code, and the longest, can be read from p on), handing each to
+// put(x, count, code, literal), and stops at the first code of any other kind, or one that would
+// reach past limit, for the careful walk to take. Returns where it stopped; x moves on with it.
+// (Picking a code's count and length by masks rather than by its kind took longer: a run's next
+// code is read without waiting for the length of this one.)
+template <bool kFourBits, class Put>
+const std::uint8_t* TakePlainCodes(const std::uint8_t* p, const std::uint8_t* last, std::int64_t& x,
+                                   std::int64_t limit, Put&& put) {
+    std::int64_t at = x;
+    while (p <= last) {
+        const unsigned count = p[0];
+        const unsigned code = p[1];
+        if (count > 0) {  // a run
+            if (at + count > limit) break;
+            put(at, count, p, false);
+            at += count;
+            p += 2;
+            continue;
+        }
+        if (code < 3) break;  // an end of line or bitmap, or a delta
+        if (at + code > limit) break;
+        put(at, code, p, true);
+        at += code;
+        const unsigned bytes = kFourBits ? (code + 1) / 2 : code;
+        p += 2 + ((bytes + 1) & ~1u);
+    }
+    x = at;
+    return p;
+}
 
 // Walks the codes from source's position, which is start within the data, and tells sink what
 // they set: Fill(y, x, count, first, second) for a run (first and second taking turns),
@@ -25,7 +60,10 @@ constexpr std::size_t kWindowBytes = kRleWindowBytes;
 // Enter(position) whenever the codes move to a later row. A sink whose kWatchesColumns is true
 // is also told Cross(position, reach) before a code that takes the walk within its row from
 // position to a column reach beyond the sink's Watch(). Enter or Cross returning false stops the
-// walk.
+// walk. A sink whose kTakesPlainCodes is true takes the runs and absolute runs within a row
+// itself, many at a time, wherever its TakesPlainCodes() says so: TakePlain<fourBits>(p, last,
+// x, limit), as TakePlainCodes does; the walk takes every other code, and the codes near the end
+// of the data.
 template <class Sink>
 RleEnd Walk(ByteSource& source, const BitmapLayout& layout, const RlePosition& start, Sink& sink) {
     const bool fourBits = layout.coding == PixelCoding::Rle4;
@@ -76,6 +114,15 @@ RleEnd Walk(ByteSource& source, const BitmapLayout& layout, const RlePosition& s
     if (y >= height) return endWalk(false);
     if (!enterRow()) return endWalk(false, true);
     for (;;) {
+        if constexpr (Sink::kTakesPlainCodes) {
+            if (sink.TakesPlainCodes() && bytesAhead(kLongestCode) >= kLongestCode) {
+                std::int64_t limit = width;
+                if constexpr (Sink::kWatchesColumns) limit = std::min(limit, watch);
+                const std::uint8_t* last = end - kLongestCode;
+                p = fourBits ? sink.template TakePlain<true>(p, last, x, limit)
+                             : sink.template TakePlain<false>(p, last, x, limit);
+            }
+        }
         if (bytesAhead(2) < 2) return endWalk(true);
         const unsigned count = p[0];
         const unsigned code = p[1];
@@ -176,6 +223,14 @@ void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
     }
 }
 
+// The two indices of each byte of RLE4 indices, as the two bytes they are set as.
+constexpr auto kIndexPairs = [] {
+    std::array<std::uint16_t, 256> pairs{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        pairs[byte] = static_cast<std::uint16_t>((byte >> 4) | (byte & 15) << 8);
+    return pairs;
+}();
+
 // Index i of an absolute run.
 std::uint8_t LiteralIndex(const std::uint8_t* bytes, std::int64_t i, bool fourBits) {
     if (!fourBits) return bytes[i];
@@ -187,6 +242,7 @@ std::uint8_t LiteralIndex(const std::uint8_t* bytes, std::int64_t i, bool fourBi
 class PictureSink {
 public:
     static constexpr bool kWatchesColumns = false;
+    static constexpr bool kTakesPlainCodes = false;
     PictureSink(const BitmapLayout& layout, RgbPixel* pixels) : layout_(layout), pixels_(pixels) {}
     bool Enter(const RlePosition&) { return true; }
     void Fill(std::int32_t y, std::int64_t x, std::int64_t count, unsigned first, unsigned second) {
@@ -229,6 +285,7 @@ struct Pieces {
 class IndexSink {
 public:
     static constexpr bool kWatchesColumns = true;
+    static constexpr bool kTakesPlainCodes = true;
     IndexSink(const Pieces& pieces, std::vector<RlePosition>& entries) : pieces_(pieces), entries_(entries) {}
     bool Enter(const RlePosition& at) {
         RecordThrough(pieces_.Of(at.y, at.x), at);
@@ -247,6 +304,14 @@ public:
     }
     void Fill(std::int32_t, std::int64_t, std::int64_t, unsigned, unsigned) {}
     void Literal(std::int32_t, std::int64_t, std::int64_t, const std::uint8_t*, bool) {}
+    // Codes within a piece only move the walk on.
+    bool TakesPlainCodes() const { return true; }
+    template <bool kFourBits>
+    const std::uint8_t* TakePlain(const std::uint8_t* p, const std::uint8_t* last, std::int64_t& x,
+                                  std::int64_t limit) {
+        return TakePlainCodes<kFourBits>(p, last, x, limit,
+                                         [](std::int64_t, unsigned, const std::uint8_t*, bool) {});
+    }
 
 private:
     void RecordThrough(std::size_t piece, const RlePosition& at) {
@@ -264,6 +329,9 @@ private:
 class BandSink {
 public:
     static constexpr bool kWatchesColumns = false;
+    static constexpr bool kTakesPlainCodes = true;
+    // What a band's buffer holds after its last row: the bytes a plain code may set past its end.
+    static constexpr std::size_t kSlackBytes = 32;
     BandSink(std::uint8_t* band, std::int32_t y0, std::int32_t rows, std::int64_t width)
         : band_(band), y0_(y0), y1_(y0 + rows), width_(width) {}
     // The walk enters every row it sets pixels in through here, so the row is looked up once.
@@ -292,8 +360,58 @@ public:
         for (std::int64_t i = 0; i < count; ++i)
             out[i] = LiteralIndex(bytes, i, true);
     }
+    // The plain codes of a row the band holds. Each sets whole words, 32 bytes or more, from its
+    // first pixel on, past its last where it is shorter: fewer branches than cutting every code
+    // to its length. The codes after it set those pixels again, and the bytes past where the
+    // walk stops are set back to 0, which every pixel not set yet holds: the buffer's
+    // kSlackBytes after the band's last row take what goes past that.
+    bool TakesPlainCodes() const { return inBand_; }
+    template <bool kFourBits>
+    const std::uint8_t* TakePlain(const std::uint8_t* p, const std::uint8_t* last, std::int64_t& x,
+                                  std::int64_t limit) {
+        std::uint8_t* const row = row_;
+        p = TakePlainCodes<kFourBits>(
+            p, last, x, limit,
+            [row](std::int64_t at, unsigned count, const std::uint8_t* code, bool literal) {
+                PutPlain<kFourBits>(row + at, count, code, literal);
+            });
+        std::memset(row_ + x, 0, kSlackBytes);
+        return p;
+    }
 
 private:
+    // The bytes a run sets, eight at a time: its index, or in RLE4 its two taking turns.
+    template <bool kFourBits>
+    static std::uint64_t RunWord(unsigned code) {
+        if (!kFourBits) return 0x0101010101010101ull * code;
+        return 0x0001000100010001ull * ((code >> 4) | (code & 15) << 8);
+    }
+    // One plain code, a chunk of 32 bytes (in RLE4's absolute runs 16) at a time, each word
+    // stored straight to the band: words gathered on the stack first and then copied wait for
+    // the stores to reach the load.
+    template <bool kFourBits>
+    static void PutPlain(std::uint8_t* out, unsigned count, const std::uint8_t* code, bool literal) {
+        if (!literal) {
+            const std::uint64_t word = RunWord<kFourBits>(code[1]);
+            for (unsigned i = 0; i < count; i += 32)
+                for (unsigned w = 0; w < 32; w += 8)
+                    std::memcpy(out + i + w, &word, sizeof word);
+        } else if constexpr (!kFourBits) {
+            for (unsigned i = 0; i < count; i += 32)
+                std::memcpy(out + i, code + 2 + i, 32);
+        } else {
+            for (unsigned i = 0; i < count; i += 16) {
+                for (unsigned w = 0; w < 2; ++w) {
+                    const std::uint8_t* from = code + 2 + i / 2 + 4 * w;
+                    const std::uint64_t word =
+                        std::uint64_t{kIndexPairs[from[0]]} | std::uint64_t{kIndexPairs[from[1]]} << 16 |
+                        std::uint64_t{kIndexPairs[from[2]]} << 32 | std::uint64_t{kIndexPairs[from[3]]} << 48;
+                    std::memcpy(out + i + 8 * w, &word, sizeof word);
+                }
+            }
+        }
+    }
+
     std::uint8_t* band_;
     std::int32_t y0_, y1_;
     std::int64_t width_;
@@ -306,6 +424,7 @@ private:
 class PartSink {
 public:
     static constexpr bool kWatchesColumns = true;
+    static constexpr bool kTakesPlainCodes = false;
     PartSink(std::uint8_t* part, std::int32_t y, std::int64_t first, std::int64_t width)
         : part_(part), y_(y), first_(first), end_(first + width) {}
     bool Enter(const RlePosition& at) { return at.y == y_ && at.x < end_; }
@@ -493,7 +612,8 @@ void RleRows::EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, co
 }
 
 ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
-    band_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bandRows_ * partWidth_)]);
+    band_.reset(new (std::nothrow)
+                    std::uint8_t[static_cast<std::size_t>(bandRows_ * partWidth_) + BandSink::kSlackBytes]);
     row_.reset(new (std::nothrow) RgbPixel[static_cast<std::size_t>(kRowPixels)]);
     if (!band_ || !row_) return ConversionFailure::OutOfMemory;
     // The second pass reads the codes again rather than trust what the first one left in the
