@@ -61,6 +61,17 @@ void DecodeFromTable(const std::uint8_t* bytes, std::size_t count, const RgbPixe
 
 }  // namespace
 
+// count pixels of 1 or 4 bits, the first in a byte's high bits, each looked up in the palette.
+void RowDecoder::DecodeFromPalette(const std::uint8_t* bytes, std::size_t count, const RgbPixel* palette,
+                                   RgbPixel* out) const {
+    const unsigned perByte = 8 / bitCount_;
+    const unsigned mask = (1u << bitCount_) - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned k = static_cast<unsigned>(i % perByte);
+        out[i] = palette[bytes[i / perByte] >> (8 - bitCount_ * (k + 1)) & mask];
+    }
+}
+
 RowDecoder::Channel::Channel(const ColourField& field, bool levels)
     : shift_(field.shift), max_(field.bits >= 32 ? 0xFFFFFFFFu : (1u << field.bits) - 1) {
     if (!levels || field.bits > 16) return;
@@ -88,6 +99,16 @@ RowDecoder::RowDecoder(const BitmapLayout& layout) : bitCount_(layout.bitCount),
         redShift_ = layout.red.shift;
         greenShift_ = layout.green.shift;
         blueShift_ = layout.blue.shift;
+        return;
+    }
+    // A byte's pixels in a table pay for themselves from about as many pixels as it holds (2048
+    // for 1 bit, 512 for 4); a smaller picture takes each pixel from the palette as it comes.
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height);
+    const std::uint64_t tablePixels = bitCount_ == 1 ? 256 * 8 : bitCount_ == 4 ? 256 * 2 : 0;
+    if (tablePixels != 0 && pixels < tablePixels) {
+        table_.assign(palette, palette + (std::size_t{1} << bitCount_));
+        byPixel_ = true;
         return;
     }
     switch (bitCount_) {
@@ -150,6 +171,11 @@ void RowDecoder::Decode(const std::uint8_t* bytes, std::uint64_t available, std:
     const std::size_t supplied = whole < count ? static_cast<std::size_t>(whole) : count;
     if (coding_ == PixelCoding::BitFields) {
         DecodeBitFields(bytes, supplied, out);
+        std::fill(out + supplied, out + count, RgbPixel{0, 0, 0});
+        return;
+    }
+    if (byPixel_) {
+        DecodeFromPalette(bytes, supplied, table_.data(), out);
         std::fill(out + supplied, out + count, RgbPixel{0, 0, 0});
         return;
     }

@@ -48,6 +48,8 @@ public:
 
 private:
     void DecodeBitFields(const std::uint8_t* bytes, std::size_t count, RgbPixel* out) const;
+    void DecodeFromPalette(const std::uint8_t* bytes, std::size_t count, const RgbPixel* palette,
+                           RgbPixel* out) const;
 
     unsigned bitCount_;
     PixelCoding coding_;
@@ -57,5 +59,7 @@ private:
     // The pixels each value of a byte stands for, 8 of them a byte for 1 bit and 2 for 4 bits:
     // copying them whole beats picking them out bit by bit or nibble by nibble. For 8 bits, the
     // palette itself; for 16-bit bit fields in a picture of 65536 pixels or more, the pixel of every value.
+    // For 1 and 4 bits in a picture smaller than the table, the palette's first 2 or 16 entries.
     std::vector<RgbPixel> table_;
+    bool byPixel_ = false;  // 1 or 4 bits, each pixel looked up in the palette
 };
