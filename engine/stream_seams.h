@@ -36,11 +36,10 @@ inline constexpr std::size_t kStreamBlockBytes = 96;
 inline constexpr std::size_t kRleBandBytes = 40;
 inline constexpr std::size_t kStreamRowPixels = 16;
 inline constexpr std::size_t kWholePictureRunBytes = 48;
-// Under AddressSanitizer a buffer this big costs a fresh mapping each time. The encoder drains
-// the buffer before a chunk of up to 2048 pixels and then writes the chunk whole, up to 26,656
-// bytes of ASCII PPM: the buffer must hold that (4096 took rows of 316 pixels and more past
-// its end). The big pictures the fuzzing script converts once per run cross it.
-inline constexpr std::size_t kOutputBufferBytes = 32 * 1024;
+// Under AddressSanitizer a buffer this big costs a fresh mapping each time; a small one is
+// crossed by the small outputs too. The encoder's chunks of pixels are cut to what an emptied
+// buffer holds (pnm_encoder.cpp).
+inline constexpr std::size_t kOutputBufferBytes = 4096;
 inline constexpr std::size_t kReadBufferBytes = 1024;
 inline constexpr std::size_t kRleWindowBytes = 300;
 inline constexpr std::size_t kKeptPieceBytes = 256;
