@@ -55,8 +55,10 @@ while IFS= read -r line; do
     grep -qxF " $line" "$copyright" 2>/dev/null || { fail "the copyright file lacks the licence's line '$line'"; break; }
 done <LICENSE
 
-# Not as root, which lintian warns about.
-lint=(lintian --fail-on error,warning --no-tag-display-limit "$deb")
+# Not as root, which lintian warns about. Its own temporary files go into ours, removed at exit,
+# not into the system's temporary folder, where it leaves some behind.
+mkdir -m 1777 "$tmp/lintian"
+lint=(env TMPDIR="$tmp/lintian" lintian --fail-on error,warning --no-tag-display-limit "$deb")
 [ "$(id -u)" -eq 0 ] && chmod -R a+rX "$tmp" && lint=(setpriv --reuid=65534 --regid=65534 --clear-groups -- "${lint[@]}")
 out=$(cd "$tmp" && "${lint[@]}" 2>&1) || fail "lintian $name:"$'\n'"$out"
 
