@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "rastrel/name_bytes.h"
 #include "rastrel/pnm_variants.h"
 
 namespace {
@@ -90,4 +91,12 @@ std::string OutputPathFor(const char* path, int format, NameEncoding encoding) {
         nameStart +
         SuffixStart(reinterpret_cast<const unsigned char*>(path) + nameStart, length - nameStart, encoding);
     return std::string(path, suffixStart) + VariantOf(format).suffix;
+}
+
+NameEncoding EncodingOfNames() {
+#ifdef _WIN32
+    return NameSpelling() == NameBytes::Utf8 ? NameEncoding::Utf8 : NameEncoding::CodePage932;
+#else
+    return NameEncoding::Utf8;
+#endif
 }

@@ -15,15 +15,6 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
-// UTF-8 where rastrel-convert.exe spells this run's names in it (rastrel/name_bytes.h), else
-// what the caller says.
-NameEncoding EncodingOfThisRun(NameEncoding given) {
-#ifdef _WIN32
-    if (NameSpelling() == NameBytes::Utf8) return NameEncoding::Utf8;
-#endif
-    return given;
-}
-
 // The engine's output name, in the bytes the names of this run are spelt in.
 std::string OutputPath(const std::string& path, int format, NameEncoding encoding) {
 #ifdef _WIN32
@@ -35,12 +26,11 @@ std::string OutputPath(const std::string& path, int format, NameEncoding encodin
 }  // namespace
 
 std::string FileNamePart(const std::string& path, NameEncoding encoding) {
-    return path.substr(FileNameStartIn(path.c_str(), EncodingOfThisRun(encoding)));
+    return path.substr(FileNameStartIn(path.c_str(), encoding));
 }
 
 std::string OutputNameFor(const std::string& input, int format, const std::string& outputFolder,
                           NameEncoding encoding) {
-    encoding = EncodingOfThisRun(encoding);
     if (outputFolder.empty()) return OutputPath(input, format, encoding);
     const std::string name = OutputPath(FileNamePart(input, encoding), format, encoding);
     if (name.empty()) return name;

@@ -10,10 +10,9 @@
 // The output file for input in the PNM variant format: the engine's name for it (photo.bmp gives
 // photo.pgm), or, with an outputFolder, the engine's name for input's file name, in that folder.
 // Empty when the name is too short to give an output name. encoding is the one input's bytes are
-// in (OutputPathFor): the system's, unless the caller made them otherwise (UTF-8 on Windows for a
-// name that code page 932 cannot hold).
+// in (OutputPathFor): by default the one this program spells its names in.
 std::string OutputNameFor(const std::string& input, int format, const std::string& outputFolder,
-                          NameEncoding encoding = kSystemNameEncoding);
+                          NameEncoding encoding = EncodingOfNames());
 
 // The part of path after its last folder separator, its bytes in encoding.
-std::string FileNamePart(const std::string& path, NameEncoding encoding = kSystemNameEncoding);
+std::string FileNamePart(const std::string& path, NameEncoding encoding = EncodingOfNames());

@@ -147,7 +147,7 @@ TEST(OutputPathFor, FindsTheFilesOwnNameByTheEncodingsCharacters) {
         "photo.bmp",    "sub/photo.bmp", "/abs/sub/",       "a//b",          "", "\xE5\x86\x99/x",
         "C:\\x\\a.bmp", "C:a.bmp",       "\x95\x5C\\x.bmp", "\x95\x5C/x.bmp"};
     for (const char* path : kPaths)
-        EXPECT_EQ(FileNameStartIn(path, kSystemNameEncoding), FileNameStart(path)) << path;
+        EXPECT_EQ(FileNameStartIn(path, EncodingOfNames()), FileNameStart(path)) << path;
 #ifdef _WIN32
     // 写 in UTF-8 is E5 86 99: 0x99 is a lead byte of code page 932.
     EXPECT_EQ(FileNameStartIn("\xE5\x86\x99\\abc", NameEncoding::Utf8), 4u);

@@ -10,16 +10,14 @@ enum class NameEncoding {
     CodePage932,  // on Windows: the system code page the window names files in
 };
 
-// The encoding this system's narrow names are in.
-#ifdef _WIN32
-inline constexpr NameEncoding kSystemNameEncoding = NameEncoding::CodePage932;
-#else
-inline constexpr NameEncoding kSystemNameEncoding = NameEncoding::Utf8;
-#endif
+// The encoding names are in on this thread: UTF-8 natively; on Windows the bytes the program
+// spells its names in (rastrel/name_bytes.h), code page 932 for the window, UTF-8 for
+// rastrel-convert.exe.
+NameEncoding EncodingOfNames();
 
 // Where the file's own name begins in path, its bytes in encoding: after its last folder
 // separator ('/' natively; '\\', '/' and ':' on Windows), which is never a byte of a double-byte
-// character. For the system's encoding the same as FileNameStart (file_names.h).
+// character. For EncodingOfNames() the same as FileNameStart (file_names.h).
 std::size_t FileNameStartIn(const char* path, NameEncoding encoding);
 
 // The output file's name: path with its last three bytes replaced by "pbm", "pgm" or "ppm"
@@ -29,4 +27,4 @@ std::size_t FileNameStartIn(const char* path, NameEncoding encoding);
 // a byte that is no character of the encoding counts as one. Empty when the file's own name (the
 // part after the last folder separator, see FileNameStartIn) is shorter than three bytes: its
 // output would land in another folder, or have no name at all.
-std::string OutputPathFor(const char* path, int format, NameEncoding encoding = kSystemNameEncoding);
+std::string OutputPathFor(const char* path, int format, NameEncoding encoding = EncodingOfNames());
