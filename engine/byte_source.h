@@ -7,10 +7,22 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "stream_seams.h"
+#include "system_file.h"
+
+// A file that several threads read at offsets of their own: the bitmap from offset start on.
+// The system reads most files at any offset at once; any other stream is read one seek and
+// read at a time.
+struct SharedFile {
+    std::FILE* file = nullptr;
+    std::uint64_t start = 0;
+    bool atOffsets = false;  // ReadsAtOffsets(file)
+    std::mutex lock;
+};
 
 // Bytes of a stream kept in memory, in pieces of a fixed size so that keeping more never copies
 // what is kept already (a growing array would hold twice the bytes while it moves them).
@@ -75,7 +87,10 @@ public:
     explicit ByteSource(std::FILE* stream) : stream_(stream) {}
     // Reads kept bytes from offset on, as the stream they were kept from would give them again.
     ByteSource(const KeptBytes& kept, std::uint64_t offset)
-        : stream_(nullptr), kept_(&kept), keptAt_(offset) {}
+        : stream_(nullptr), kept_(&kept), nextAt_(offset) {}
+    // Reads a file that other sources read too from offset on; Restart moves it.
+    ByteSource(SharedFile& shared, std::uint64_t offset)
+        : stream_(nullptr), shared_(&shared), nextAt_(offset) {}
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
 
@@ -121,11 +136,12 @@ public:
     }
 
     // Forgets what the buffer holds and reads on from where the stream stands now (after a
-    // seek), or, for kept bytes, from offset on; positions count from here again.
-    void Restart(std::uint64_t keptOffset = 0) {
+    // seek), or, for kept bytes and a shared file, from offset on; positions count from here
+    // again.
+    void Restart(std::uint64_t offset = 0) {
         next_ = end_ = buffer_;
         consumed_ = 0;
-        keptAt_ = keptOffset;
+        nextAt_ = offset;
         ended_ = failed_ = false;
         error_ = 0;
     }
@@ -151,6 +167,10 @@ public:
         return keptAll_;
     }
 
+    // Whether Restart takes the offset to read from (kept bytes, a shared file) rather than read
+    // on from where the stream stands.
+    bool ReadsAtOffsets() const { return kept_ || shared_; }
+
     bool ReadFailed() const { return failed_; }
     int ReadError() const { return error_; }  // errno's value after the failed read
 
@@ -172,28 +192,53 @@ private:
         while (!ended_ && end_ < buffer_ + kCapacity) {
             const std::size_t room = static_cast<std::size_t>(buffer_ + kCapacity - end_);
             if (kept_) {
-                const std::size_t got = kept_->CopyOut(keptAt_, end_, room);
-                keptAt_ += got;
+                const std::size_t got = kept_->CopyOut(nextAt_, end_, room);
+                nextAt_ += got;
                 end_ += got;
                 ended_ = got < room;
                 continue;
             }
+            std::FILE* stream = stream_;
+            std::unique_lock<std::mutex> lock;
             errno = 0;
-            const std::size_t got = std::fread(end_, 1, room, stream_);
+            if (shared_ && shared_->atOffsets) {
+                const long long got = ReadAtOffset(shared_->file, shared_->start + nextAt_, end_, room);
+                if (got <= 0) {
+                    ended_ = true;
+                    failed_ = got < 0;
+                    error_ = got < 0 ? errno : 0;
+                    break;
+                }
+                nextAt_ += static_cast<std::uint64_t>(got);
+                end_ += got;
+                continue;
+            }
+            if (shared_) {
+                lock = std::unique_lock<std::mutex>(shared_->lock);
+                stream = shared_->file;
+                if (!SeekTo(stream, shared_->start + nextAt_)) {
+                    ended_ = failed_ = true;
+                    error_ = errno;
+                    break;
+                }
+            }
+            const std::size_t got = std::fread(end_, 1, room, stream);
+            nextAt_ += got;
             end_ += got;
             if (got == 0) {
                 ended_ = true;
                 // Not every stream sets its error indicator for a failed read; errno tells all the
                 // same, and stays 0 at the end of the data.
                 error_ = errno;
-                failed_ = std::ferror(stream_) != 0 || error_ != 0;
+                failed_ = std::ferror(stream) != 0 || error_ != 0;
             }
         }
     }
 
     std::FILE* stream_;
-    const KeptBytes* kept_ = nullptr;  // read instead of the stream, from keptAt_ on
-    std::uint64_t keptAt_ = 0;
+    const KeptBytes* kept_ = nullptr;  // read instead of the stream, from nextAt_ on
+    SharedFile* shared_ = nullptr;     // read instead of the stream, from nextAt_ on
+    std::uint64_t nextAt_ = 0;
     KeptBytes* keeping_ = nullptr;  // where the bytes passed over go, from keepFrom_ on
     const std::uint8_t* keepFrom_ = nullptr;
     bool keptAll_ = true;

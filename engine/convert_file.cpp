@@ -68,7 +68,7 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
     if (layout.RunLength()) {
         // The first pass over the codes tells how many rows they supply before any output. A
         // stream that cannot seek has its codes kept as they come, instead of the picture.
-        runs = seekable ? std::make_unique<RleRows>(input, start, layout)
+        runs = seekable ? std::make_unique<RleRows>(input, start, fileBytes, layout)
                         : std::make_unique<RleRows>(source, layout);
         int error = 0;
         const ConversionFailure failure = runs->Index(error);

@@ -129,7 +129,11 @@ public:
         } else {
             writing = UsesThreshold(variant) ? Writing::TextBits : Writing::TextDecimal;
         }
-        maxBytes = writing == Writing::Raw ? perPixel : writing == Writing::Bits ? 1 : rgb ? kWidestPixelBytes : 5;
+        maxBytes = writing == Writing::Raw    ? perPixel
+                   : writing == Writing::Bits ? 1
+                   : rgb                      ? kWidestPixelBytes
+                                              : 5;
+        pixelsPerLine = static_cast<std::size_t>(variant.valuesPerLine);
         UsePalette(palette);
     }
 
@@ -230,6 +234,11 @@ public:
                         [&](std::size_t k) { return blackOf[bytes[whole] >> (7 - k) & 1]; });
     }
 
+    // The line of text as it stands after pixels pixels of the file.
+    void ContinueAt(std::uint64_t pixels) {
+        column_ = pixelsPerLine == 0 ? 0 : static_cast<std::size_t>(pixels % pixelsPerLine) * (rgb ? 3 : 1);
+    }
+
     // Writes the samples of count pixels at out and returns the moved cursor.
     char* Write(const std::uint8_t* samples, std::size_t count, char* out) {
         return WriteSamples(samples, count, out, column_);
@@ -293,7 +302,8 @@ public:
     const std::uint8_t threshold;
     const PixelKernels& kernels;
     Writing writing;
-    std::size_t maxBytes = 0;  // that one pixel can take, separators and line ends included
+    std::size_t maxBytes = 0;       // that one pixel can take, separators and line ends included
+    std::size_t pixelsPerLine = 0;  // text
     Stored stored = Stored::None;
     ChannelBytes channels{3, 2, 1, 0};
     alignas(16) std::uint8_t chunk[3 * kChunkPixels + kSlack];
@@ -417,7 +427,12 @@ private:
 
 PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, const BitmapLayout& layout)
     : output_(output),
-      samples_(std::make_unique<Samples>(VariantOf(format), threshold, layout.palette.entries)) {
+      samples_(std::make_unique<Samples>(VariantOf(format), threshold, layout.palette.entries)),
+      format_(format),
+      threshold_(threshold),
+      layout_(&layout),
+      width_(layout.width),
+      height_(layout.height) {
     output_.Append(Header(VariantOf(format), layout.width, layout.height));
     Samples& s = *samples_;
     if (layout.coding == PixelCoding::Indexed) {
@@ -442,11 +457,25 @@ PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, co
 
 PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, std::int32_t width,
                        std::int32_t height)
-    : output_(output), samples_(std::make_unique<Samples>(VariantOf(format), threshold, nullptr)) {
+    : output_(output),
+      samples_(std::make_unique<Samples>(VariantOf(format), threshold, nullptr)),
+      format_(format),
+      threshold_(threshold),
+      width_(width),
+      height_(height) {
     output_.Append(Header(VariantOf(format), width, height));
 }
 
+std::unique_ptr<PnmEncoder> PnmEncoder::TwinInto(PnmOutput& output) const {
+    if (layout_) return std::make_unique<PnmEncoder>(output, format_, threshold_, *layout_);
+    return std::make_unique<PnmEncoder>(output, format_, threshold_, width_, height_);
+}
+
 PnmEncoder::~PnmEncoder() = default;
+
+void PnmEncoder::ContinueAt(std::uint64_t pixelsBefore) {
+    samples_->ContinueAt(pixelsBefore);
+}
 
 template <class SamplesOf>
 void PnmEncoder::PutChunksOfSamples(std::size_t count, SamplesOf samplesOf) {

@@ -42,6 +42,16 @@ public:
     // pixels into the row) and hold them all.
     void PutStoredRowPart(const std::uint8_t* bytes, std::size_t count);
 
+    // The pixels handed over from now on are the picture's from pixel pixelsBefore on (counted
+    // row after row from the top-left), in a text of their own: a piece that another encoder
+    // converts beside this one, whose text follows the text of the pixels before it as one
+    // encoder's would. A piece begins a row.
+    void ContinueAt(std::uint64_t pixelsBefore);
+
+    // An encoder of the same variant, threshold and pixels into another output: a helper's.
+    std::unique_ptr<PnmEncoder> TwinInto(PnmOutput& output) const;
+    PnmOutput& Output() const { return output_; }
+
     // Every row of a whole picture of the encoder's width and height.
     void PutPicture(const RgbImage& picture);
 
@@ -68,4 +78,8 @@ private:
 
     PnmOutput& output_;
     std::unique_ptr<Samples> samples_;
+    int format_;
+    std::int32_t threshold_;
+    const BitmapLayout* layout_ = nullptr;  // of the pixels, where they are a bitmap's
+    std::int32_t width_ = 0, height_ = 0;
 };

@@ -42,6 +42,11 @@ PnmOutput::PnmOutput(std::FILE* stream) : buffer_(TakeArray<char>(kCapacity)) {
     file_ = stream;
 }
 
+PnmOutput::PnmOutput(InMemory memory)
+    : inMemory_(true), capacity_(memory.bytes), buffer_(TakeArray<char>(memory.bytes)) {
+    if (!buffer_) error_ = ENOMEM;
+}
+
 PnmOutput::~PnmOutput() {
     StopWriter();
     if (file_ && owned_) Discard();
@@ -49,6 +54,11 @@ PnmOutput::~PnmOutput() {
 
 char* PnmOutput::Drain(char* cursor) {
     Done(cursor);
+    if (inMemory_) {
+        // The encoder counts on the room a drained buffer has: without it, it cannot go on.
+        if (!Grow()) throw std::bad_alloc();
+        return Cursor();
+    }
     if (!writer_.joinable() && !spare_) {
         // Without a second buffer or a thread the output is written in turn with the encoding:
         // slower, the same bytes.
@@ -100,10 +110,29 @@ void PnmOutput::StopWriter() {
     writer_.join();
 }
 
+bool PnmOutput::Grow() {
+    const std::size_t capacity = capacity_ * 2;
+    ReusedArray<char> grown = TakeArray<char>(capacity);
+    if (!grown) return false;
+    std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+    return true;
+}
+
 void PnmOutput::Append(const std::string& text) {
-    if (used_ + text.size() > kCapacity) Drain(Cursor());
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
-    used_ += text.size();
+    Put(text.data(), text.size());
+}
+
+void PnmOutput::Put(const char* bytes, std::size_t count) {
+    while (count > 0) {
+        if (used_ == capacity_) Drain(Cursor());
+        const std::size_t step = count < capacity_ - used_ ? count : capacity_ - used_;
+        std::memcpy(buffer_.get() + used_, bytes, step);
+        used_ += step;
+        bytes += step;
+        count -= step;
+    }
 }
 
 void PnmOutput::Fail() {

@@ -25,6 +25,13 @@ public:
     explicit PnmOutput(const std::string& name);
     // Writes to stream, which stays open and stays the caller's.
     explicit PnmOutput(std::FILE* stream);
+    // Keeps the bytes in memory, room for bytes of them at first and more as they come: the text
+    // of a piece of the picture that a helper thread converts (parallel_pieces.h). Created when
+    // the memory could be had.
+    struct InMemory {
+        std::size_t bytes;
+    };
+    explicit PnmOutput(InMemory memory);
     PnmOutput(const PnmOutput&) = delete;
     PnmOutput& operator=(const PnmOutput&) = delete;
     ~PnmOutput();
@@ -43,13 +50,20 @@ public:
     // the encoding of the next half MiB costs no more than its writing, so the two overlap.
     char* Cursor() { return buffer_.get() + used_; }
     std::size_t Room(const char* cursor) const {
-        return static_cast<std::size_t>(buffer_.get() + kCapacity - cursor);
+        return static_cast<std::size_t>(buffer_.get() + capacity_ - cursor);
     }
     char* Drain(char* cursor);
     void Done(char* cursor) { used_ = static_cast<std::size_t>(cursor - buffer_.get()); }
 
-    // Adds text; it must fit in an empty buffer (a header does, by far).
+    // Adds text.
     void Append(const std::string& text);
+    // Adds count bytes of any length.
+    void Put(const char* bytes, std::size_t count);
+
+    // In memory: the bytes so far, and a fresh start.
+    const char* Bytes() const { return buffer_.get(); }
+    std::size_t Size() const { return used_; }
+    void Clear() { used_ = 0; }
 
     // Writes out the rest, closes the file and puts it in place (flushes a lent stream) and
     // returns 1, or removes the file and returns 0.
@@ -59,6 +73,8 @@ private:
     // On the heap: a Windows stack is 1 MiB. Its size is one of the seams (stream_seams.h).
     static constexpr std::size_t kCapacity = kOutputBufferBytes;
 
+    // In memory, where a drained buffer makes room by growing: false when it cannot.
+    bool Grow();
     // Writes bytes 0 to used of buffer, or nothing once a write has failed.
     void Write(const char* buffer, std::size_t used);
     void Fail();
@@ -73,9 +89,11 @@ private:
     bool owned_ = false;
     bool replaces_ = false;  // something stands at the name, which the output is to replace
     bool nameIsNoFile_ = false;
+    bool inMemory_ = false;
     bool failed_ = false;
     int error_ = 0;
     std::size_t used_ = 0;
+    std::size_t capacity_ = kCapacity;
     ReusedArray<char> buffer_;
 
     // The buffer being written, handed to the writer thread (started at the first Drain): the

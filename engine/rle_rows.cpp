@@ -10,7 +10,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
+#include "parallel_pieces.h"
+#include "rle_codes.h"
+#include "rle_guesses.h"
 #include "stream_seams.h"
 #include "system_file.h"
 
@@ -19,41 +24,6 @@ namespace {
 constexpr std::int64_t kBandBytes = static_cast<std::int64_t>(kRleBandBytes);
 constexpr std::int64_t kRowPixels = static_cast<std::int64_t>(kStreamRowPixels);
 constexpr std::size_t kWindowBytes = kRleWindowBytes;
-// The longest code: an absolute run of 255 indices, padded, after its two bytes.
-constexpr std::size_t kLongestCode = 2 + 256;
-
-// The codes that make up nearly all of a picture: runs and absolute runs that end within the row
-// (at or before limit). Takes them one after another from p on, while p is at or before last
-// (so that a whole code, and the longest, can be read from p on), handing each to
-// put(x, count, code, literal), and stops at the first code of any other kind, or one that would
-// reach past limit, for the careful walk to take. Returns where it stopped; x moves on with it.
-// (Picking a code's count and length by masks rather than by its kind took longer: a run's next
-// code is read without waiting for the length of this one.)
-template <bool kFourBits, class Put>
-const std::uint8_t* TakePlainCodes(const std::uint8_t* p, const std::uint8_t* last, std::int64_t& x,
-                                   std::int64_t limit, Put&& put) {
-    std::int64_t at = x;
-    while (p <= last) {
-        const unsigned count = p[0];
-        const unsigned code = p[1];
-        if (count > 0) {  // a run
-            if (at + count > limit) break;
-            put(at, count, p, false);
-            at += count;
-            p += 2;
-            continue;
-        }
-        if (code < 3) break;  // an end of line or bitmap, or a delta
-        if (at + code > limit) break;
-        put(at, code, p, true);
-        at += code;
-        const unsigned bytes = kFourBits ? (code + 1) / 2 : code;
-        p += 2 + ((bytes + 1) & ~1u);
-    }
-    x = at;
-    return p;
-}
-
 // Walks the codes from source's position, which is start within the data, and tells sink what
 // they set: Fill(y, x, count, first, second) for a run (first and second taking turns),
 // Literal(y, x, count, bytes, fourBits) for an absolute run, both already cut to the row, and
@@ -284,6 +254,7 @@ struct Pieces {
 // stands before the first code that reaches into it (or past it, where a delta passes over it).
 class IndexSink {
 public:
+    // (JoiningSink hides Enter: the walks are templates on the sink, not calls through a base.)
     static constexpr bool kWatchesColumns = true;
     static constexpr bool kTakesPlainCodes = true;
     IndexSink(const Pieces& pieces, std::vector<RlePosition>& entries) : pieces_(pieces), entries_(entries) {}
@@ -323,6 +294,40 @@ private:
     const Pieces& pieces_;
     std::vector<RlePosition>& entries_;
     std::size_t row_ = 0;  // where rows come in parts, the walk's row
+};
+
+// The true walk while it takes over from joined guesses: it stops where it enters a row at an
+// end of line that a later guess passed too, from where that guess's events are the true walk's.
+class JoiningSink : public IndexSink {
+public:
+    JoiningSink(const Pieces& pieces, std::vector<RlePosition>& entries, const std::vector<RleGuess>& guesses)
+        : IndexSink(pieces, entries), guesses_(guesses) {}
+    // The guess whose events the walk follows or last followed; only later ones can join.
+    void Follow(std::size_t guess) { following_ = guess; }
+    bool Enter(const RlePosition& at) {
+        IndexSink::Enter(at);
+        return at.x != 0 || !FindLaterGuess(at.offset);
+    }
+    std::size_t joinedGuess = 0, joinedEvent = 0;  // where the last join was found
+
+private:
+    bool FindLaterGuess(std::uint64_t offset) {
+        for (std::size_t g = following_ + 1; g < guesses_.size() && guesses_[g].from <= offset; ++g) {
+            const std::vector<RleGuessEvent>& events = guesses_[g].events;
+            const auto e =
+                std::lower_bound(events.begin(), events.end(), offset,
+                                 [](const RleGuessEvent& a, std::uint64_t b) { return a.offset < b; });
+            if (e != events.end() && e->offset == offset && e->x == RleGuessEvent::kLineEnd) {
+                joinedGuess = g;
+                joinedEvent = static_cast<std::size_t>(e - events.begin());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const std::vector<RleGuess>& guesses_;
+    std::size_t following_ = 0;
 };
 
 // Sets the indices of one band of whole rows: rows from y0 on, rows of them, width pixels each.
@@ -510,37 +515,55 @@ std::int32_t DecodeRlePicture(ByteSource& source, const BitmapLayout& layout, Rg
     return RleRowsSupplied(layout, end);
 }
 
-RleRows::RleRows(std::FILE* file, std::uint64_t start, const BitmapLayout& layout)
-    : file_(file), start_(start), layout_(layout) {}
+RleRows::RleRows(std::FILE* file, std::uint64_t start, std::uint64_t fileBytes, const BitmapLayout& layout)
+    : file_(file),
+      start_(start),
+      codeBytes_(fileBytes > layout.pixelOffset ? fileBytes - layout.pixelOffset : 0),
+      layout_(layout) {
+    shared_.file = file;
+    shared_.start = start + layout.pixelOffset;
+    shared_.atOffsets = ReadsAtOffsets(file);
+}
 
 RleRows::RleRows(ByteSource& stream, const BitmapLayout& layout) : stream_(&stream), layout_(layout) {}
 
 RleRows::~RleRows() = default;
 
-bool RleRows::StartSource(std::uint64_t offset, int& systemError) {
-    if (!source_) {
-        source_.reset(stream_ ? new (std::nothrow) ByteSource(kept_, 0)
-                              : new (std::nothrow) ByteSource(file_));
-        if (!source_) {
-            systemError = ENOMEM;
-            return false;
-        }
-    } else if (offset >= sourceStart_ && source_->MoveTo(offset - sourceStart_)) {
-        return true;
+bool RleRows::Prepare(Reader& reader, bool shared) {
+    reader.helps = shared;
+    if (stream_) {
+        reader.source.reset(new (std::nothrow) ByteSource(kept_, 0));
+    } else if (shared) {
+        reader.source.reset(new (std::nothrow) ByteSource(shared_, 0));
+    } else {
+        reader.source.reset(new (std::nothrow) ByteSource(file_));
     }
+    // The first read of the second pass reads the codes again rather than trust what the first
+    // pass left in a buffer: a file that changed in between is found out.
+    reader.sourceStart = std::numeric_limits<std::uint64_t>::max();
+    reader.band.reset(new (
+        std::nothrow) std::uint8_t[static_cast<std::size_t>(bandRows_ * partWidth_) + BandSink::kSlackBytes]);
+    reader.row.reset(new (std::nothrow) RgbPixel[static_cast<std::size_t>(kRowPixels)]);
+    return reader.source && reader.band && reader.row;
+}
+
+bool RleRows::StartSource(Reader& reader, std::uint64_t offset, int& systemError) {
+    ByteSource& source = *reader.source;
+    if (offset >= reader.sourceStart && source.MoveTo(offset - reader.sourceStart)) return true;
     // The pieces go from the top down, so the next one's codes come before these: read from a
-    // little before, and a run of small pieces finds its codes in the buffer without a read.
-    constexpr std::uint64_t kBehind = ByteSource::kCapacity - kWindowBytes;
-    sourceStart_ = offset > kBehind ? offset - kBehind : 0;
-    source_->Restart(sourceStart_);
-    if (!stream_) {
+    // little before, and a run of small pieces finds its codes in the buffer without a read. A
+    // helper's next piece is further down.
+    const std::uint64_t kBehind = reader.helps ? 0 : ByteSource::kCapacity - kWindowBytes;
+    reader.sourceStart = offset > kBehind ? offset - kBehind : 0;
+    source.Restart(reader.sourceStart);
+    if (!stream_ && !source.ReadsAtOffsets()) {
         errno = 0;
-        if (!SeekTo(file_, start_ + layout_.pixelOffset + sourceStart_)) {
+        if (!SeekTo(file_, start_ + layout_.pixelOffset + reader.sourceStart)) {
             systemError = errno;
             return false;
         }
     }
-    source_->Skip(offset - sourceStart_);  // a read error shows when the walk is over
+    source.Skip(offset - reader.sourceStart);  // a read error shows when the walk is over
     return true;
 }
 
@@ -549,13 +572,28 @@ ConversionFailure RleRows::Index(int& systemError) {
     bandRows_ = pieces.bandRows;
     partWidth_ = pieces.partWidth;
     parts_ = pieces.parts;
+    // Rows in parts are watched column by column; a guess knows only where rows begin.
+    const unsigned helpers =
+        !stream_ && parts_ == 1 ? PieceHelpers(static_cast<std::size_t>(codeBytes_ / kRleGuessBytes)) : 0;
+    if (helpers > 0) {
+        bool done = false;
+        const ConversionFailure failure = IndexSideBySide(helpers, systemError, done);
+        if (done) return failure;
+        entries_.clear();
+    }
+    std::unique_ptr<ByteSource> own;
     ByteSource* source = stream_;
     if (stream_) {
         stream_->StartKeeping(kept_);
     } else {
-        if (!StartSource(0, systemError))
-            return systemError == ENOMEM ? ConversionFailure::OutOfMemory : ConversionFailure::ReadError;
-        source = source_.get();
+        own.reset(new (std::nothrow) ByteSource(file_));
+        if (!own) return ConversionFailure::OutOfMemory;
+        errno = 0;
+        if (!SeekTo(file_, start_ + layout_.pixelOffset)) {
+            systemError = errno;
+            return ConversionFailure::ReadError;
+        }
+        source = own.get();
     }
     IndexSink sink(pieces, entries_);
     try {
@@ -572,13 +610,89 @@ ConversionFailure RleRows::Index(int& systemError) {
     return ConversionFailure::None;
 }
 
+ConversionFailure RleRows::IndexSideBySide(unsigned helpers, int& systemError, bool& done) {
+    const std::size_t count = helpers + 1;
+    std::vector<RleGuess> guesses(count);
+    std::vector<char> made(count, 0);
+    // Guess g walks from the start of its part of the codes into the next part.
+    auto guess = [&](std::size_t g) {
+        const std::uint64_t from = codeBytes_ * g / count / 2 * 2;
+        const std::uint64_t until = codeBytes_ * (g + 1) / count;
+        std::unique_ptr<ByteSource> source(new (std::nothrow) ByteSource(shared_, 0));
+        made[g] = source && GuessRleRows(*source, layout_, from, until, g == 0, guesses[g]);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t g = 1; g < count; ++g)
+            threads.emplace_back(guess, g);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    guess(0);
+    for (std::thread& t : threads)
+        t.join();
+    done =
+        threads.size() == count - 1 && std::all_of(made.begin(), made.end(), [](char m) { return m != 0; });
+    if (!done) return ConversionFailure::None;
+    return JoinGuesses(guesses, systemError);
+}
+
+ConversionFailure RleRows::JoinGuesses(const std::vector<RleGuess>& guesses, int& systemError) {
+    const Pieces pieces{bandRows_, partWidth_, parts_};
+    JoiningSink sink(pieces, entries_, guesses);
+    std::unique_ptr<ByteSource> source(new (std::nothrow) ByteSource(shared_, 0));
+    if (!source) return ConversionFailure::OutOfMemory;
+    RlePosition last{};  // the last row entered, and where the true walk would take over
+    sink.Enter(last);
+    std::size_t g = 0, next = 0;  // the guess followed, and its next event
+    std::int64_t shift = 0;       // its rows from where it began to the picture's rows
+    // Takes the join the sink found at position at.
+    auto join = [&](const RlePosition& at) {
+        g = sink.joinedGuess;
+        next = sink.joinedEvent + 1;
+        shift = at.y - guesses[g].events[sink.joinedEvent].row;
+        last = at;
+    };
+    for (;;) {
+        sink.Follow(g);
+        const std::vector<RleGuessEvent>& events = guesses[g].events;
+        bool joined = false;
+        for (; next < events.size(); ++next) {
+            const RleGuessEvent& e = events[next];
+            const std::int64_t y = e.row + shift;
+            // Where the true walk may end or be cut, it takes over.
+            if (e.x == RleGuessEvent::kDoubt || y >= layout_.height) break;
+            const RlePosition at{e.offset, e.x == RleGuessEvent::kLineEnd ? 0 : e.x,
+                                 static_cast<std::int32_t>(y)};
+            if (!sink.Enter(at)) {
+                join(at);
+                joined = true;
+                break;
+            }
+            last = at;
+        }
+        if (joined) continue;
+        source->Restart(last.offset);
+        const RleEnd end = Walk(*source, layout_, last, sink);
+        if (source->ReadFailed()) {
+            systemError = source->ReadError();
+            return ConversionFailure::ReadError;
+        }
+        if (!end.stopped) {
+            end_ = end;
+            return ConversionFailure::None;
+        }
+        join(end.at);
+    }
+}
+
 template <class Sink>
-ConversionFailure RleRows::WalkPiece(std::size_t piece, Sink& sink, int& systemError) {
-    if (!StartSource(entries_[piece].offset, systemError))
-        return systemError == ENOMEM ? ConversionFailure::OutOfMemory : ConversionFailure::ReadError;
-    const RleEnd end = Walk(*source_, layout_, entries_[piece], sink);
-    if (source_->ReadFailed()) {
-        systemError = source_->ReadError();
+ConversionFailure RleRows::WalkPiece(Reader& reader, std::size_t piece, Sink& sink, int& systemError) {
+    if (!StartSource(reader, entries_[piece].offset, systemError)) return ConversionFailure::ReadError;
+    ByteSource& source = *reader.source;
+    const RleEnd end = Walk(source, layout_, entries_[piece], sink);
+    if (source.ReadFailed()) {
+        systemError = source.ReadError();
         return ConversionFailure::ReadError;
     }
     // Walked again, the same codes end where the first pass saw them end, unless the piece had
@@ -590,15 +704,15 @@ ConversionFailure RleRows::WalkPiece(std::size_t piece, Sink& sink, int& systemE
     return ConversionFailure::None;
 }
 
-void RleRows::EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, const std::uint8_t* indices,
-                      PnmEncoder& encoder) {
+void RleRows::EmitRow(Reader& reader, std::int32_t y, std::int64_t first, std::int64_t count,
+                      const std::uint8_t* indices, PnmEncoder& encoder) {
     const std::int64_t black = FirstBlackPixel(layout_, end_, y);
     if (black >= first + count) {  // every pixel through the palette, as indices
         encoder.PutIndexedRowPart(indices, static_cast<std::size_t>(count));
         return;
     }
     const RgbPixel* palette = layout_.palette.entries;
-    RgbPixel* row = row_.get();
+    RgbPixel* row = reader.row.get();
     for (std::int64_t done = 0; done < count; done += kRowPixels) {
         const std::int64_t n = std::min(kRowPixels, count - done);
         // The pixels before the black ones, if any, through the palette.
@@ -611,38 +725,80 @@ void RleRows::EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, co
     }
 }
 
-ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
-    band_.reset(new (std::nothrow)
-                    std::uint8_t[static_cast<std::size_t>(bandRows_ * partWidth_) + BandSink::kSlackBytes]);
-    row_.reset(new (std::nothrow) RgbPixel[static_cast<std::size_t>(kRowPixels)]);
-    if (!band_ || !row_) return ConversionFailure::OutOfMemory;
-    // The second pass reads the codes again rather than trust what the first one left in the
-    // buffer: a file that changed in between is found out.
-    sourceStart_ = std::numeric_limits<std::uint64_t>::max();
-    const std::size_t bands = static_cast<std::size_t>((layout_.height + bandRows_ - 1) / bandRows_);
-    for (std::size_t b = bands; b-- > 0;) {
-        const std::int32_t y0 = static_cast<std::int32_t>(b) * bandRows_;
-        const std::int32_t rows = std::min(bandRows_, layout_.height - y0);
-        for (std::int64_t part = 0; part < parts_; ++part) {
-            const std::int64_t first = part * partWidth_;
-            const std::int64_t width = std::min(partWidth_, layout_.width - first);
-            std::fill(band_.get(), band_.get() + rows * width, std::uint8_t{0});
-            const std::size_t piece = b * static_cast<std::size_t>(parts_) + static_cast<std::size_t>(part);
-            if (piece < entries_.size()) {  // pieces the codes never reach keep colour 0
-                ConversionFailure failure;
-                if (parts_ == 1) {
-                    BandSink sink(band_.get(), y0, rows, width);
-                    failure = WalkPiece(piece, sink, systemError);
-                } else {
-                    PartSink sink(band_.get(), y0, first, width);
-                    failure = WalkPiece(piece, sink, systemError);
-                }
-                if (failure != ConversionFailure::None) return failure;
+std::size_t RleRows::Bands() const {
+    return static_cast<std::size_t>((layout_.height + bandRows_ - 1) / bandRows_);
+}
+
+ConversionFailure RleRows::ConvertBand(Reader& reader, std::size_t b, PnmEncoder& encoder, int& systemError) {
+    std::uint8_t* band = reader.band.get();
+    const std::int32_t y0 = static_cast<std::int32_t>(b) * bandRows_;
+    const std::int32_t rows = std::min(bandRows_, layout_.height - y0);
+    for (std::int64_t part = 0; part < parts_; ++part) {
+        const std::int64_t first = part * partWidth_;
+        const std::int64_t width = std::min(partWidth_, layout_.width - first);
+        std::fill(band, band + rows * width, std::uint8_t{0});
+        const std::size_t piece = b * static_cast<std::size_t>(parts_) + static_cast<std::size_t>(part);
+        if (piece < entries_.size()) {  // pieces the codes never reach keep colour 0
+            ConversionFailure failure;
+            if (parts_ == 1) {
+                BandSink sink(band, y0, rows, width);
+                failure = WalkPiece(reader, piece, sink, systemError);
+            } else {
+                PartSink sink(band, y0, first, width);
+                failure = WalkPiece(reader, piece, sink, systemError);
             }
-            // A row in parts has a band of its own (one row), so its parts go out in turn.
-            for (std::int32_t y = y0 + rows - 1; y >= y0; --y)
-                EmitRow(y, first, width, band_.get() + (y - y0) * width, encoder);
+            if (failure != ConversionFailure::None) return failure;
         }
+        // A row in parts has a band of its own (one row), so its parts go out in turn.
+        for (std::int32_t y = y0 + rows - 1; y >= y0; --y)
+            EmitRow(reader, y, first, width, band + (y - y0) * width, encoder);
+    }
+    return ConversionFailure::None;
+}
+
+// A helper's decoding of bands: piece j of the output is band j from the top.
+class RleRows::BandConverter : public PieceConverter {
+public:
+    explicit BandConverter(RleRows& rows) : rows_(rows) {}
+    bool Prepare() { return rows_.Prepare(reader_, true); }
+    ConversionFailure Convert(std::size_t piece, PnmEncoder& encoder, int& systemError) override {
+        return rows_.ConvertBand(reader_, rows_.Bands() - 1 - piece, encoder, systemError);
+    }
+
+private:
+    RleRows& rows_;
+    Reader reader_;
+};
+
+ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
+    const std::size_t bands = Bands();
+    const unsigned helpers = parts_ == 1 ? PieceHelpers(bands) : 0;
+    if (helpers > 0) {
+        PieceRun run;
+        run.pieces = bands;
+        run.firstPixel = [this, bands](std::size_t piece) {
+            // The rows above band b are the rows from the top of its top row on.
+            const std::size_t b = bands - 1 - piece;
+            const std::int64_t above =
+                layout_.height -
+                std::min<std::int64_t>(layout_.height, (static_cast<std::int64_t>(b) + 1) * bandRows_);
+            return static_cast<std::uint64_t>(above) * static_cast<std::uint64_t>(layout_.width);
+        };
+        run.makeConverter = [this]() -> std::unique_ptr<PieceConverter> {
+            auto converter = std::make_unique<BandConverter>(*this);
+            if (!converter->Prepare()) return nullptr;
+            return converter;
+        };
+        run.makeEncoder = [&encoder](PnmOutput& text) { return encoder.TwinInto(text); };
+        bool started = false;
+        const ConversionFailure failure =
+            ConvertPiecesSideBySide(run, helpers, encoder.Output(), systemError, started);
+        if (started) return failure;
+    }
+    if (!Prepare(reader_, false)) return ConversionFailure::OutOfMemory;
+    for (std::size_t b = bands; b-- > 0;) {
+        const ConversionFailure failure = ConvertBand(reader_, b, encoder, systemError);
+        if (failure != ConversionFailure::None) return failure;
     }
     return ConversionFailure::None;
 }

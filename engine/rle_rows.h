@@ -10,6 +10,7 @@
 #include "byte_source.h"
 #include "pnm_encoder.h"
 #include "rastrel/conversion_outcome.h"
+#include "rle_guesses.h"
 
 // Where a walk through the codes stands: the byte of the data (counted from the bitmap's
 // pixelOffset) and the pixel there, rows counted from the bottom.
@@ -45,8 +46,8 @@ std::int32_t DecodeRlePicture(ByteSource& source, const BitmapLayout& layout, Rg
 // what the picture would.
 class RleRows {
 public:
-    // file holds the bitmap from offset start on.
-    RleRows(std::FILE* file, std::uint64_t start, const BitmapLayout& layout);
+    // file holds the bitmap from offset start on, fileBytes of it.
+    RleRows(std::FILE* file, std::uint64_t start, std::uint64_t fileBytes, const BitmapLayout& layout);
     // stream stands at the first code.
     RleRows(ByteSource& stream, const BitmapLayout& layout);
     RleRows(const RleRows&) = delete;
@@ -63,14 +64,35 @@ public:
     ConversionFailure Stream(PnmEncoder& encoder, int& systemError);
 
 private:
-    bool StartSource(std::uint64_t offset, int& systemError);
+    // What a thread decodes bands with: its own reading of the codes and its own buffers.
+    struct Reader {
+        std::unique_ptr<ByteSource> source;
+        std::uint64_t sourceStart = 0;  // the offset of the codes source began at
+        bool helps = false;             // a helper thread's
+        std::unique_ptr<std::uint8_t[]> band;
+        std::unique_ptr<RgbPixel[]> row;
+    };
+    class BandConverter;
+
+    // The first pass in parts side by side (rle_guesses.h), where the codes are many; sets done
+    // to false, having done nothing, where the threads could not be had.
+    ConversionFailure IndexSideBySide(unsigned helpers, int& systemError, bool& done);
+    ConversionFailure JoinGuesses(const std::vector<RleGuess>& guesses, int& systemError);
+
+    // Makes the reader's buffers; false when the memory could not be had.
+    bool Prepare(Reader& reader, bool shared);
+    bool StartSource(Reader& reader, std::uint64_t offset, int& systemError);
     template <class Sink>
-    ConversionFailure WalkPiece(std::size_t piece, Sink& sink, int& systemError);
-    void EmitRow(std::int32_t y, std::int64_t first, std::int64_t count, const std::uint8_t* indices,
-                 PnmEncoder& encoder);
+    ConversionFailure WalkPiece(Reader& reader, std::size_t piece, Sink& sink, int& systemError);
+    // Band b, from its top row, every part of each row in turn, to encoder.
+    ConversionFailure ConvertBand(Reader& reader, std::size_t b, PnmEncoder& encoder, int& systemError);
+    void EmitRow(Reader& reader, std::int32_t y, std::int64_t first, std::int64_t count,
+                 const std::uint8_t* indices, PnmEncoder& encoder);
+    std::size_t Bands() const;
 
     std::FILE* file_ = nullptr;
     std::uint64_t start_ = 0;
+    std::uint64_t codeBytes_ = 0;  // from a file: the bytes from the first code on
     ByteSource* stream_ = nullptr;
     KeptBytes kept_;  // the codes from a stream
     const BitmapLayout& layout_;
@@ -79,8 +101,6 @@ private:
     std::int64_t parts_ = 1;            // pieces a row is cut into: 1, or the band holds one row
     std::vector<RlePosition> entries_;  // where the codes enter each piece they reach, bottom band first
     RleEnd end_;
-    std::unique_ptr<ByteSource> source_;
-    std::uint64_t sourceStart_ = 0;  // the offset of the codes source_ began at
-    std::unique_ptr<std::uint8_t[]> band_;
-    std::unique_ptr<RgbPixel[]> row_;
+    Reader reader_;      // this thread's
+    SharedFile shared_;  // the file, for the readers of helper threads
 };

@@ -30,6 +30,8 @@ inline constexpr std::size_t kReadBufferBytes = 64 * 1024;
 inline constexpr std::size_t kRleWindowBytes = 16 * 1024;
 // The pieces RLE codes from a stream are kept in.
 inline constexpr std::size_t kKeptPieceBytes = 64 * 1024;
+// The codes of an RLE file a thread of the first pass takes at least.
+inline constexpr std::size_t kRleGuessBytes = 64 * 1024;
 #else
 // The fuzzers' build: the same seams, where the small pictures they make can reach them.
 inline constexpr std::size_t kStreamBlockBytes = 96;
@@ -43,6 +45,7 @@ inline constexpr std::size_t kOutputBufferBytes = 4096;
 inline constexpr std::size_t kReadBufferBytes = 1024;
 inline constexpr std::size_t kRleWindowBytes = 300;
 inline constexpr std::size_t kKeptPieceBytes = 256;
+inline constexpr std::size_t kRleGuessBytes = 64;
 #endif
 static_assert(kRleWindowBytes >= 258 && kRleWindowBytes <= kReadBufferBytes);
 static_assert(kWholePictureRunBytes <= kReadBufferBytes);

@@ -27,6 +27,13 @@ bool SeekTo(std::FILE* file, std::uint64_t offset);
 // The position of file, or false when it has none (a pipe).
 bool PositionOf(std::FILE* file, std::uint64_t& offset);
 
+// Whether the system reads file at any offset without moving it, so that threads can read it at
+// once (a file of the system's own, not a stream made up by a program).
+bool ReadsAtOffsets(std::FILE* file);
+// Reads up to count bytes of such a file from offset on; returns how many it read (fewer only
+// where the file ends), or -1 with errno set.
+long long ReadAtOffset(std::FILE* file, std::uint64_t offset, void* out, std::size_t count);
+
 // Opens path for reading in binary mode, or returns null with errno's value in error. Never
 // waits for a writer: a FIFO is opened without blocking (and then refused by its facts).
 std::FILE* OpenInputFile(const char* path, int& error);

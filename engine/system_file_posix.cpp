@@ -100,6 +100,24 @@ bool PositionOf(std::FILE* file, std::uint64_t& offset) {
     return true;
 }
 
+bool ReadsAtOffsets(std::FILE* file) {
+    return fileno(file) >= 0;
+}
+
+long long ReadAtOffset(std::FILE* file, std::uint64_t offset, void* out, std::size_t count) {
+    const int descriptor = fileno(file);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(descriptor, static_cast<char*>(out) + done, count - done,
+                                  static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(done);
+}
+
 std::FILE* OpenInputFile(const char* path, int& error) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);

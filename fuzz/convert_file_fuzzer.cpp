@@ -17,6 +17,8 @@
 //     the output, whose bytes are those the picture gives.
 // Files cost a few dozen system calls an input, which took a third of the time when every
 // input went that way; what happens after the file is open is the same as from memory.
+// Those inputs convert with a number of helper threads picked by the hash too: the first pass over
+// RLE codes in parts side by side and the bands converted on helpers must give the same bytes.
 // RASTREL_FUZZ_MAX_PIXELS (the run over a few big pictures) sends every input through files.
 // The conversion streams its rows, the picture here is read forwards in one piece: every output
 // compares the two ways of reading.
@@ -37,6 +39,7 @@
 #include "claimed_size.h"
 #include "memory_file.h"
 #include "open_input_conversion.h"
+#include "parallel_pieces.h"
 #include "rastrel/bitmap_reader.h"
 #include "rastrel/convert_file.h"
 #include "rastrel/output_path.h"
@@ -261,8 +264,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t hash = HashOf(data, size);
     if (everyInputThroughFiles || hash % kFileShare == 0) {
         const bool oldOutput = (hash / kFileShare) % 2 == 1;
+        // The first pass over RLE codes and their bands on 0 to 3 helper threads (0: as many as
+        // the processors allow), from the file read at offsets, then from the stream in memory
+        // read one seek at a time.
+        UsePieceHelpers(static_cast<int>(hash / (2 * kFileShare) % 4));
         ConvertAsFiles(data, size, format, threshold, namedLikeOutput, oldOutput, picture, expected, allKinds,
                        expectedAllKinds);
+        ConvertInMemory(data, size, true, format, threshold, BitmapKinds::All, allKinds, expectedAllKinds);
+        UsePieceHelpers(-1);
     }
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "bitmap_fixtures.h"
 #include "bitmap_layout.h"
 #include "open_input_conversion.h"
+#include "parallel_pieces.h"
 #include "pnm_encoder.h"
 #include "pnm_output.h"
 #include "rastrel/bitmap_reader.h"
@@ -278,6 +279,101 @@ TEST(StreamedConversion, GivesTheBytesOfTheWholePicturePathForEveryFixture) {
     }
 }
 
+// Fixes the number of helper threads a big picture's pieces are converted on, for one test.
+class FixedHelpers {
+public:
+    explicit FixedHelpers(int helpers) { UsePieceHelpers(helpers); }
+    ~FixedHelpers() { UsePieceHelpers(-1); }
+    void Use(int helpers) const { UsePieceHelpers(helpers); }
+};
+
+// More RLE bands than helpers, with deltas up across bands: whole, cut in a middle band (its rows
+// from the cut on black), ending early (the rows above colour 0), and with codes for rows above
+// the top, which are never read.
+std::vector<Sample> ManyBandSamples() {
+    std::vector<Sample> samples;
+    constexpr std::int32_t kSevenBands = static_cast<std::int32_t>(kRleBandBytes / 1501) * 7 - 3;
+    for (const bool fourBits : {false, true}) {
+        const std::uint16_t bits = fourBits ? 4 : 8;
+        const std::string name = fourBits ? "RLE4" : "RLE8";
+        const std::vector<RgbPixel> palette = NoisyRecipe(bits, 1, 1).palette;
+        const auto many =
+            RleBmp(bits, 1501, kSevenBands, palette, NoisyRleCodes(fourBits, 1501, kSevenBands, 11));
+        AddWithCuts(samples, name + " of seven bands", many, {many.size() / 2 + 1});
+        samples.push_back(
+            {name + " of seven bands, ending early",
+             RleBmp(bits, 1501, kSevenBands, palette, NoisyRleCodes(fourBits, 1501, kSevenBands, 12, true))});
+        samples.push_back(
+            {name + " of seven bands, and codes of rows above the top",
+             RleBmp(bits, 1501, kSevenBands, palette, NoisyRleCodes(fourBits, 1501, kSevenBands + 300, 13))});
+    }
+    return samples;
+}
+
+// Each sample converted in each format by one thread, then with each number of helpers: from a
+// file (read at offsets by every thread) and through a pipe (from the codes kept in memory), the
+// same bytes, outcome and rows supplied.
+void ExpectHelpersGiveWhatOneThreadGives(const std::vector<Sample>& samples,
+                                         std::initializer_list<int> formats,
+                                         std::initializer_list<int> helperCounts) {
+    const FixedHelpers helpers(0);
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.what);
+        TempDir dir;
+        const std::string input = dir.Write("in.bmp", sample.bytes);
+        for (const int format : formats) {
+            SCOPED_TRACE(format);
+            helpers.Use(0);
+            const std::string alone = dir.File("alone.pnm");
+            const ConversionOutcome expected =
+                ConvertFileTo(input.c_str(), alone.c_str(), format, 100, BitmapKinds::All);
+            const std::vector<std::uint8_t> bytes =
+                expected.Converted() ? ReadBytes(alone) : std::vector<std::uint8_t>{};
+            for (const int count : helperCounts) {
+                SCOPED_TRACE(std::to_string(count) + " helpers");
+                helpers.Use(count);
+                const std::string helped = dir.File("helped.pnm");
+                const ConversionOutcome outcome =
+                    ConvertFileTo(input.c_str(), helped.c_str(), format, 100, BitmapKinds::All);
+                EXPECT_EQ(outcome.failure, expected.failure);
+                EXPECT_EQ(outcome.rowsSupplied, expected.rowsSupplied);
+                if (expected.Converted()) {
+                    EXPECT_TRUE(ReadBytes(helped) == bytes) << "the helped bytes differ";
+                }
+#ifndef _WIN32
+                const std::string piped = dir.File("piped.pnm");
+                const ConversionOutcome throughPipe =
+                    ConvertThroughPipe(input, piped, format, 100, BitmapKinds::All);
+                EXPECT_EQ(throughPipe.failure, expected.failure);
+                if (expected.Converted()) {
+                    EXPECT_TRUE(ReadBytes(piped) == bytes) << "the piped bytes differ";
+                }
+#endif
+            }
+        }
+    }
+}
+
+// A big RLE picture's first pass runs in parts side by side and its bands convert on helper
+// threads (parallel_pieces.h, rle_guesses.h): every RLE sample, in every variant, gives what one
+// thread gives, whatever the number of helpers.
+TEST(StreamedConversion, HelperThreadsGiveTheBytesAndOutcomeOfOneThread) {
+    std::vector<Sample> samples;
+    for (Sample& s : AllKindsSamples()) {
+        if (s.what.rfind("RLE", 0) == 0) samples.push_back(std::move(s));
+    }
+    for (Sample& s : ManyBandSamples())
+        samples.push_back(std::move(s));
+    ExpectHelpersGiveWhatOneThreadGives(
+        samples, {AsciiPbm, AsciiPgm, AsciiPpm, BinaryPbm, BinaryPgm, BinaryPpm}, {1, 2, 3, 8});
+}
+
+// The same on the pictures of many bands alone, in a binary and a text variant, few enough for
+// ThreadSanitizer to watch every thread of them.
+TEST(StreamedConversion, HelperThreadsOfOneConversionUnderWatch) {
+    ExpectHelpersGiveWhatOneThreadGives(ManyBandSamples(), {BinaryPbm, AsciiPgm}, {3});
+}
+
 }  // namespace
 
 namespace {
@@ -398,29 +494,34 @@ TEST(StreamedConversion, AReadThatFailsAfterValidationFailsTheConversionAndKeeps
         {"rows: whole", rows, rows.size(), true, 0, ConversionFailure::None, 0},
         {"RLE: whole", rle, rle.size(), true, 0, ConversionFailure::None, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        FailingFile failing{c.bytes, c.failAt, c.withError};
-        failing.armedAfterSeeks = c.armedAfterSeeks;
-        UniqueFile file = OpenFailing(failing);
-        ASSERT_TRUE(file);
-        TempDir dir;
-        const std::string name = dir.Write("out.ppm", Bytes("an earlier output"));
-        const ConversionOutcome outcome = ConvertOpenInput(
-            file.get(), true, 0, c.bytes.size(), [&] { return std::make_unique<PnmOutput>(name); }, BinaryPpm,
-            128, BitmapKinds::All);
-        EXPECT_EQ(outcome.failure, c.failure) << DescribeFailure(outcome);
-        EXPECT_EQ(outcome.systemError, c.systemError);
-        EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.ppm"});
-        if (outcome.Converted()) {  // as the same bytes convert from a file
-            const std::string input = dir.Write("in.bmp", c.bytes), output = dir.File("in.ppm");
-            ASSERT_TRUE(
-                ConvertFileTo(input.c_str(), output.c_str(), BinaryPpm, 128, BitmapKinds::All).Converted());
-            EXPECT_TRUE(ReadBytes(name) == ReadBytes(output));
-        } else {
-            EXPECT_EQ(ReadBytes(name), Bytes("an earlier output"));
+    // One thread, and two helpers on the RLE bands, which read the stream one seek and read at
+    // a time.
+    const FixedHelpers helpers(0);
+    for (const int count : {0, 2})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(count) + " helpers");
+            helpers.Use(count);
+            FailingFile failing{c.bytes, c.failAt, c.withError};
+            failing.armedAfterSeeks = c.armedAfterSeeks;
+            UniqueFile file = OpenFailing(failing);
+            ASSERT_TRUE(file);
+            TempDir dir;
+            const std::string name = dir.Write("out.ppm", Bytes("an earlier output"));
+            const ConversionOutcome outcome = ConvertOpenInput(
+                file.get(), true, 0, c.bytes.size(), [&] { return std::make_unique<PnmOutput>(name); },
+                BinaryPpm, 128, BitmapKinds::All);
+            EXPECT_EQ(outcome.failure, c.failure) << DescribeFailure(outcome);
+            EXPECT_EQ(outcome.systemError, c.systemError);
+            EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.ppm"});
+            if (outcome.Converted()) {  // as the same bytes convert from a file
+                const std::string input = dir.Write("in.bmp", c.bytes), output = dir.File("in.ppm");
+                ASSERT_TRUE(ConvertFileTo(input.c_str(), output.c_str(), BinaryPpm, 128, BitmapKinds::All)
+                                .Converted());
+                EXPECT_TRUE(ReadBytes(name) == ReadBytes(output));
+            } else {
+                EXPECT_EQ(ReadBytes(name), Bytes("an earlier output"));
+            }
         }
-    }
 }
 
 // Run-length codes through a stream that cannot seek are kept as they come; when the memory for
