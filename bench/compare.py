@@ -4,7 +4,7 @@
 Every round runs every command once (one hyperfine call per round), so that drift of the
 machine touches all tools alike; the table shows the median over the rounds. The targets: every
 row at least 2x as fast as the fastest peer and within 1.5x of its I/O floor, the RLE picture
-within 1.5x of the same picture stored uncompressed, peak memory at most 8 MiB. With --save
+within 1.5x of the same picture stored uncompressed, peak memory at most 8 MiB a thread. With --save
 PREFIX the table goes to PREFIX.txt and a chart of it to PREFIX.svg (python3-matplotlib; the
 rest is the standard library). Called by bench/run.sh, which builds the program and makes the
 inputs.
@@ -24,8 +24,13 @@ INPUTS = ["big24", "big8", "big4", "big1", "big32", "rle8", "folder"]
 ALL_BITMAPS = {"big32", "rle8"}
 TOOLS = ["rastrel", "netpbm", "magick"]
 SUFFIX = {"P1": "pbm", "P2": "pgm", "P3": "ppm", "P4": "pbm", "P5": "pgm", "P6": "ppm"}
-# What rastrel-convert may hold at once on any input, whatever the picture's size.
-PEAK_LIMIT_KIB = 8 * 1024
+# What rastrel-convert may hold at once on any input, whatever the picture's size: 8 MiB for each
+# thread the conversion may run on, its own and the helpers that convert a big picture's pieces
+# (one a processor but one, at most 8).
+PEAK_LIMIT_KIB_A_THREAD = 8 * 1024
+CPUS = os.cpu_count() or 1
+THREADS = 1 + (min(8, CPUS - 1) if CPUS >= 3 else 0)
+PEAK_LIMIT_KIB = PEAK_LIMIT_KIB_A_THREAD * THREADS
 # How much faster than the fastest peer, and how near the I/O floor, every row must be.
 PEER_SPEED_UP = 2
 FLOOR_RATIO = 1.5
@@ -234,7 +239,8 @@ def main():
     big_inputs = [i for i in inputs if i != "folder"]
     if "rastrel" in tools and big_inputs:
         say()
-        say(f"Peak resident memory of rastrel-convert (GNU time), KiB; limit {PEAK_LIMIT_KIB} KiB on every input:")
+        say(f"Peak resident memory of rastrel-convert (GNU time), KiB; limit {PEAK_LIMIT_KIB} KiB on every input "
+            f"({PEAK_LIMIT_KIB_A_THREAD} KiB for each of the {THREADS} threads a conversion may run on here):")
         say(f"{'input':<8}" + "".join(f"{v:>8}" for v in VARIANTS))
         for input_name in big_inputs:
             source = os.path.join(args.work, input_name + ".bmp")

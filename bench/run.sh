@@ -11,7 +11,7 @@
 #
 # Extra arguments after ROUNDS go to compare.py (e.g. --tools rastrel --inputs big24,folder).
 # Exit status 0 when every target is met: every row 2x as fast as the fastest peer and within
-# 1.5x of its I/O floor, peak memory at most 8 MiB. Not part of the tests: timings belong here only.
+# 1.5x of its I/O floor, peak memory at most 8 MiB a thread. Not part of the tests: timings belong here only.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

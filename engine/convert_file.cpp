@@ -14,6 +14,7 @@
 #include "bitmap_layout.h"
 #include "byte_source.h"
 #include "open_input_conversion.h"
+#include "parallel_pieces.h"
 #include "pnm_encoder.h"
 #include "pnm_output.h"
 #include "rastrel/output_path.h"
@@ -56,6 +57,8 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
                                    const OutputMaker& makeOutput, int format, int threshold,
                                    BitmapKinds kinds) {
     if (threshold < kMinimumThreshold || threshold > kMaximumThreshold) threshold = kDefaultThreshold;
+    // Conversions side by side (rastrel-convert -j) share the processors among their helpers.
+    const RunningConversion running;
     ConversionOutcome outcome;
     ByteSource source(input);
     BitmapLayout layout;
@@ -71,7 +74,7 @@ ConversionOutcome ConvertOpenInput(std::FILE* input, bool seekable, std::uint64_
         runs = seekable ? std::make_unique<RleRows>(input, start, fileBytes, layout)
                         : std::make_unique<RleRows>(source, layout);
         int error = 0;
-        const ConversionFailure failure = runs->Index(error);
+        const ConversionFailure failure = runs->Index(PixelsOfPieceText(format), error);
         if (failure != ConversionFailure::None) return Failed(failure, error);
         outcome.height = layout.height;
         outcome.rowsSupplied = runs->RowsSupplied();

@@ -1,5 +1,7 @@
 #include "parallel_pieces.h"
 
+#include "stream_seams.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -14,13 +16,15 @@ namespace {
 constexpr unsigned kMostHelpers = 8;
 // Below this many pieces, starting the threads and building their encoders costs about what
 // they would save.
-constexpr std::size_t kFewestPieces = 16;
+constexpr std::size_t kFewestPieces = 32;
 
 std::atomic<unsigned> runningConversions{0};
 std::atomic<int> fixedHelpers{-1};
 
-// A helper's first room for the text of a piece, which grows as a piece needs it.
-constexpr std::size_t kFirstTextBytes = 256 * 1024;
+// A helper's room for the text of a piece: what the pieces are cut to (pnm_encoder.h), and what
+// the encoder asks to have free after the last pixel. A piece that needs more (a row wider than a
+// piece) makes it grow.
+constexpr std::size_t kFirstTextBytes = kPieceTextBytes + 4096;
 
 // One helper's place: what it has converted, until this thread has written it.
 struct Slot {

@@ -115,7 +115,17 @@ std::string Header(const PnmVariant& variant, std::int32_t width, std::int32_t h
     return header;
 }
 
+// The most bytes one pixel of the variant takes, separators and line ends included.
+std::size_t MostBytesOfPixel(const PnmVariant& variant) {
+    if (variant.binary) return variant.encoding == PixelEncoding::Rgb ? 3 : 1;
+    return variant.encoding == PixelEncoding::Rgb ? kWidestPixelBytes : 5;
+}
+
 }  // namespace
+
+std::size_t PixelsOfPieceText(int format) {
+    return kPieceTextBytes / MostBytesOfPixel(VariantOf(format));
+}
 
 class PnmEncoder::Samples {
 public:

@@ -9,6 +9,10 @@
 #include "pnm_output.h"
 #include "rastrel/image.h"
 
+// How many pixels of format 1 to 6 a piece of a picture may hold for its text (or bytes) to take at
+// most kPieceTextBytes (stream_seams.h), whatever its pixels are: what a helper thread holds.
+std::size_t PixelsOfPieceText(int format);
+
 // The header of the variant at once, then the pixels as they are handed over. The whole-picture
 // writers and the streamed conversions all write through this one class.
 //
@@ -51,6 +55,8 @@ public:
     // An encoder of the same variant, threshold and pixels into another output: a helper's.
     std::unique_ptr<PnmEncoder> TwinInto(PnmOutput& output) const;
     PnmOutput& Output() const { return output_; }
+    // PixelsOfPieceText of the encoder's variant.
+    std::size_t PiecePixels() const { return PixelsOfPieceText(format_); }
 
     // Every row of a whole picture of the encoder's width and height.
     void PutPicture(const RgbImage& picture);

@@ -483,12 +483,13 @@ bool SameEnd(const RleEnd& a, const RleEnd& b) {
     return a.cut == b.cut && a.at.offset == b.at.offset && a.at.x == b.at.x && a.at.y == b.at.y;
 }
 
-Pieces PiecesOf(const BitmapLayout& layout) {
+Pieces PiecesOf(const BitmapLayout& layout, std::size_t mostBandPixels) {
     Pieces pieces;
     pieces.partWidth = std::min<std::int64_t>(layout.width, kBandBytes);
     pieces.parts = (layout.width + pieces.partWidth - 1) / pieces.partWidth;
-    pieces.bandRows =
-        static_cast<std::int32_t>(std::min<std::int64_t>(kBandBytes / pieces.partWidth, layout.height));
+    const std::int64_t bandPixels = std::min<std::int64_t>(kBandBytes, static_cast<std::int64_t>(mostBandPixels));
+    pieces.bandRows = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(bandPixels / pieces.partWidth, 1, std::max(layout.height, 1)));
     return pieces;
 }
 
@@ -567,8 +568,8 @@ bool RleRows::StartSource(Reader& reader, std::uint64_t offset, int& systemError
     return true;
 }
 
-ConversionFailure RleRows::Index(int& systemError) {
-    const Pieces pieces = PiecesOf(layout_);
+ConversionFailure RleRows::Index(std::size_t mostBandPixels, int& systemError) {
+    const Pieces pieces = PiecesOf(layout_, mostBandPixels);
     bandRows_ = pieces.bandRows;
     partWidth_ = pieces.partWidth;
     parts_ = pieces.parts;

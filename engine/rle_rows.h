@@ -54,8 +54,10 @@ public:
     RleRows& operator=(const RleRows&) = delete;
     ~RleRows();
 
-    // The first pass. Returns None, ReadError with errno's value in systemError, or OutOfMemory.
-    ConversionFailure Index(int& systemError);
+    // The first pass, for bands of at most mostBandPixels pixels where rows are narrower than a
+    // band (as few as the text of a band in the output's variant takes, held by a helper thread).
+    // Returns None, ReadError with errno's value in systemError, or OutOfMemory.
+    ConversionFailure Index(std::size_t mostBandPixels, int& systemError);
     std::int32_t RowsSupplied() const { return RleRowsSupplied(layout_, end_); }
 
     // The second pass: every row to encoder, top row first. Returns None, ReadError with errno's

@@ -32,6 +32,12 @@ inline constexpr std::size_t kRleWindowBytes = 16 * 1024;
 inline constexpr std::size_t kKeptPieceBytes = 64 * 1024;
 // The codes of an RLE file a thread of the first pass takes at least.
 inline constexpr std::size_t kRleGuessBytes = 64 * 1024;
+// The text of a piece of a picture that a helper thread converts, at most: the pieces of the text
+// variants are cut shorter than those of the binary ones, so that every helper holds about as much.
+inline constexpr std::size_t kPieceTextBytes = 1024 * 1024;
+// The rows of a piece that a helper thread reads at once, at most (but one row at least): a
+// quarter of one read of the rows, since eight helpers hold theirs at once.
+inline constexpr std::size_t kPieceReadBytes = kStreamBlockBytes / 4;
 #else
 // The fuzzers' build: the same seams, where the small pictures they make can reach them.
 inline constexpr std::size_t kStreamBlockBytes = 96;
@@ -46,6 +52,8 @@ inline constexpr std::size_t kReadBufferBytes = 1024;
 inline constexpr std::size_t kRleWindowBytes = 300;
 inline constexpr std::size_t kKeptPieceBytes = 256;
 inline constexpr std::size_t kRleGuessBytes = 64;
+inline constexpr std::size_t kPieceTextBytes = 256;
+inline constexpr std::size_t kPieceReadBytes = kStreamBlockBytes / 2;
 #endif
 static_assert(kRleWindowBytes >= 258 && kRleWindowBytes <= kReadBufferBytes);
 static_assert(kWholePictureRunBytes <= kReadBufferBytes);

@@ -310,9 +310,9 @@ std::vector<Sample> ManyBandSamples() {
     return samples;
 }
 
-// Each sample converted in each format by one thread, then with each number of helpers: from a
-// file (read at offsets by every thread) and through a pipe (from the codes kept in memory), the
-// same bytes, outcome and rows supplied.
+// Each sample converted in each format by one thread, then with each number of helpers, from a
+// file (read at offsets by every thread), and RLE codes through a pipe too: the same bytes,
+// outcome and rows supplied.
 void ExpectHelpersGiveWhatOneThreadGives(const std::vector<Sample>& samples,
                                          std::initializer_list<int> formats,
                                          std::initializer_list<int> helperCounts) {
@@ -341,6 +341,8 @@ void ExpectHelpersGiveWhatOneThreadGives(const std::vector<Sample>& samples,
                     EXPECT_TRUE(ReadBytes(helped) == bytes) << "the helped bytes differ";
                 }
 #ifndef _WIN32
+                // Through a pipe only RLE codes are read in pieces: from the codes kept in memory.
+                if (sample.what.rfind("RLE", 0) != 0) continue;
                 const std::string piped = dir.File("piped.pnm");
                 const ConversionOutcome throughPipe =
                     ConvertThroughPipe(input, piped, format, 100, BitmapKinds::All);
@@ -354,14 +356,18 @@ void ExpectHelpersGiveWhatOneThreadGives(const std::vector<Sample>& samples,
     }
 }
 
-// A big RLE picture's first pass runs in parts side by side and its bands convert on helper
-// threads (parallel_pieces.h, rle_guesses.h): every RLE sample, in every variant, gives what one
-// thread gives, whatever the number of helpers.
+// A big picture's pieces convert on helper threads (parallel_pieces.h), rows read at once or RLE
+// bands, and an RLE picture's first pass runs in parts side by side (rle_guesses.h): every sample
+// of the streamed path's seams and of the kinds only --all-bitmaps reads, in every variant, gives
+// what one thread gives, whatever the number of helpers.
 TEST(StreamedConversion, HelperThreadsGiveTheBytesAndOutcomeOfOneThread) {
     std::vector<Sample> samples;
-    for (Sample& s : AllKindsSamples()) {
-        if (s.what.rfind("RLE", 0) == 0) samples.push_back(std::move(s));
+    // Rows wider than a read are read in parts, by one thread.
+    for (Sample& s : StreamingSeams()) {
+        if (s.what.find("wider than a read") == std::string::npos) samples.push_back(std::move(s));
     }
+    for (Sample& s : AllKindsSamples())
+        samples.push_back(std::move(s));
     for (Sample& s : ManyBandSamples())
         samples.push_back(std::move(s));
     ExpectHelpersGiveWhatOneThreadGives(

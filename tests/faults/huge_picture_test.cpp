@@ -35,10 +35,14 @@ const HugeClaim kClaims[] = {
     {"4 bit, 1 x 2^31 - 1", 4, 1, 2147483647, false},
 };
 
-// What a conversion may hold at once, whatever the picture. AddressSanitizer's own shadow memory
-// and quarantine come on top.
+// What a conversion may hold at once, whatever the picture, its helper threads included (one a
+// processor but one, at most 8, each holding a piece of the picture and its text). Under Wine a
+// thread costs some 2 MiB more of the system's own; AddressSanitizer's shadow memory and
+// quarantine come on top.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kPeakLimit = 256ull << 20;
+#elif defined(_WIN32)
+constexpr std::uint64_t kPeakLimit = (8ull << 20) + 8 * (2ull << 20);
 #else
 constexpr std::uint64_t kPeakLimit = 8ull << 20;
 #endif
