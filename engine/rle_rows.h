@@ -43,7 +43,9 @@ std::int32_t DecodeRlePicture(ByteSource& source, const BitmapLayout& layout, Rg
 // again from there into a small buffer of indices, every code walked once a piece. The codes are
 // read again from a file that can be read at any offset, or, from a stream that cannot seek (a
 // pipe), kept in memory as the first pass reads them: a conversion costs what the codes cost, not
-// what the picture would.
+// what the picture would. For a big picture of bands the first pass over a file runs in parts side
+// by side (rle_guesses.h), and the bands are decoded and encoded on helper threads
+// (parallel_pieces.h).
 class RleRows {
 public:
     // file holds the bitmap from offset start on, fileBytes of it.

@@ -264,9 +264,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t hash = HashOf(data, size);
     if (everyInputThroughFiles || hash % kFileShare == 0) {
         const bool oldOutput = (hash / kFileShare) % 2 == 1;
-        // The first pass over RLE codes and their bands on 0 to 3 helper threads (0: as many as
-        // the processors allow), from the file read at offsets, then from the stream in memory
-        // read one seek at a time.
+        // Pieces of the picture (rows, RLE bands, the first pass over RLE codes) on 0 to 3 helper
+        // threads, from the file read at offsets, then from the stream in memory read one seek
+        // at a time.
         UsePieceHelpers(static_cast<int>(hash / (2 * kFileShare) % 4));
         ConvertAsFiles(data, size, format, threshold, namedLikeOutput, oldOutput, picture, expected, allKinds,
                        expectedAllKinds);

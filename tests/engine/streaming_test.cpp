@@ -374,10 +374,12 @@ TEST(StreamedConversion, HelperThreadsGiveTheBytesAndOutcomeOfOneThread) {
         samples, {AsciiPbm, AsciiPgm, AsciiPpm, BinaryPbm, BinaryPgm, BinaryPpm}, {1, 2, 3, 8});
 }
 
-// The same on the pictures of many bands alone, in a binary and a text variant, few enough for
-// ThreadSanitizer to watch every thread of them.
+// The same on the pictures of many RLE bands and on rows in many pieces, in a binary and a text
+// variant, few enough for ThreadSanitizer to watch every thread of them.
 TEST(StreamedConversion, HelperThreadsOfOneConversionUnderWatch) {
-    ExpectHelpersGiveWhatOneThreadGives(ManyBandSamples(), {BinaryPbm, AsciiPgm}, {3});
+    std::vector<Sample> samples = ManyBandSamples();
+    samples.push_back({"24 bit, rows in many pieces", BuildBmp(NoisyRecipe(24, 300, 2000))});
+    ExpectHelpersGiveWhatOneThreadGives(samples, {BinaryPbm, AsciiPgm}, {3});
 }
 
 }  // namespace
