@@ -36,7 +36,8 @@ struct Slot {
 
 class SideBySide {
 public:
-    SideBySide(const PieceRun& run, unsigned helpers) : run_(run), slots_(helpers) {}
+    SideBySide(const PieceRun& run, unsigned helpers, const PnmEncoder& encoder)
+        : run_(run), encoder_(encoder), slots_(helpers) {}
 
     ConversionFailure Run(PnmOutput& output, int& systemError, bool& started) {
         std::vector<std::thread> threads;
@@ -97,7 +98,7 @@ private:
             converter = run_.makeConverter();
             text = std::make_unique<PnmOutput>(PnmOutput::InMemory{kFirstTextBytes});
             if (!converter || text->OutOfMemory()) throw std::bad_alloc();
-            encoder = run_.makeEncoder(*text);
+            encoder = encoder_.TwinInto(*text);
         } catch (const std::bad_alloc&) {
             failure = ConversionFailure::OutOfMemory;
         }
@@ -130,6 +131,7 @@ private:
     }
 
     const PieceRun& run_;
+    const PnmEncoder& encoder_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -164,8 +166,8 @@ RunningConversion::~RunningConversion() {
     --runningConversions;
 }
 
-ConversionFailure ConvertPiecesSideBySide(const PieceRun& run, unsigned helpers, PnmOutput& output,
+ConversionFailure ConvertPiecesSideBySide(const PieceRun& run, unsigned helpers, PnmEncoder& encoder,
                                           int& systemError, bool& started) {
-    SideBySide sideBySide(run, helpers);
-    return sideBySide.Run(output, systemError, started);
+    SideBySide sideBySide(run, helpers, encoder);
+    return sideBySide.Run(encoder.Output(), systemError, started);
 }

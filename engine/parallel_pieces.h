@@ -28,7 +28,6 @@ struct PieceRun {
     std::function<std::uint64_t(std::size_t)> firstPixel;  // the pixels before each piece
     // Called on each helper's own thread; null when the memory could not be had.
     std::function<std::unique_ptr<PieceConverter>()> makeConverter;
-    std::function<std::unique_ptr<PnmEncoder>(PnmOutput&)> makeEncoder;
 };
 
 // How many helpers a conversion in that many pieces takes: none for a small picture, on one or
@@ -48,7 +47,8 @@ public:
     RunningConversion& operator=(const RunningConversion&) = delete;
 };
 
-// Converts run's pieces on helpers threads (1 or more) into output. Sets started to false, and
-// converts nothing, when the threads could not be had: the caller converts the pieces itself.
-ConversionFailure ConvertPiecesSideBySide(const PieceRun& run, unsigned helpers, PnmOutput& output,
+// Converts run's pieces on helpers threads (1 or more) into encoder's output, each helper with an
+// encoder of its own like it (PnmEncoder::TwinInto). Sets started to false, and converts nothing,
+// when the threads could not be had: the caller converts the pieces itself.
+ConversionFailure ConvertPiecesSideBySide(const PieceRun& run, unsigned helpers, PnmEncoder& encoder,
                                           int& systemError, bool& started);

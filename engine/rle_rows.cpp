@@ -487,7 +487,8 @@ Pieces PiecesOf(const BitmapLayout& layout, std::size_t mostBandPixels) {
     Pieces pieces;
     pieces.partWidth = std::min<std::int64_t>(layout.width, kBandBytes);
     pieces.parts = (layout.width + pieces.partWidth - 1) / pieces.partWidth;
-    const std::int64_t bandPixels = std::min<std::int64_t>(kBandBytes, static_cast<std::int64_t>(mostBandPixels));
+    const std::int64_t bandPixels =
+        std::min<std::int64_t>(kBandBytes, static_cast<std::int64_t>(mostBandPixels));
     pieces.bandRows = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(bandPixels / pieces.partWidth, 1, std::max(layout.height, 1)));
     return pieces;
@@ -790,10 +791,9 @@ ConversionFailure RleRows::Stream(PnmEncoder& encoder, int& systemError) {
             if (!converter->Prepare()) return nullptr;
             return converter;
         };
-        run.makeEncoder = [&encoder](PnmOutput& text) { return encoder.TwinInto(text); };
         bool started = false;
         const ConversionFailure failure =
-            ConvertPiecesSideBySide(run, helpers, encoder.Output(), systemError, started);
+            ConvertPiecesSideBySide(run, helpers, encoder, systemError, started);
         if (started) return failure;
     }
     if (!Prepare(reader_, false)) return ConversionFailure::OutOfMemory;

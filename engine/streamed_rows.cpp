@@ -199,10 +199,9 @@ ConversionFailure StreamRows(std::FILE* file, std::uint64_t start, std::uint64_t
                 if (!converter->Ready()) return nullptr;
                 return converter;
             };
-            run.makeEncoder = [&encoder](PnmOutput& text) { return encoder.TwinInto(text); };
             bool started = false;
             const ConversionFailure failure =
-                ConvertPiecesSideBySide(run, helpers, encoder.Output(), systemError, started);
+                ConvertPiecesSideBySide(run, helpers, encoder, systemError, started);
             if (started) return failure;
         }
     }
