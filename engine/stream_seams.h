@@ -35,8 +35,8 @@ inline constexpr std::size_t kRleGuessBytes = 64 * 1024;
 // The text of a piece of a picture that a helper thread converts, at most: the pieces of the text
 // variants are cut shorter than those of the binary ones, so that every helper holds about as much.
 inline constexpr std::size_t kPieceTextBytes = 1024 * 1024;
-// The rows of a piece that a helper thread reads at once, at most (but one row at least): a
-// quarter of one read of the rows, since eight helpers hold theirs at once.
+// The bytes of rows that a helper thread reads at once: a quarter of one read of this thread's,
+// since eight helpers hold theirs at once.
 inline constexpr std::size_t kPieceReadBytes = kStreamBlockBytes / 4;
 #else
 // The fuzzers' build: the same seams, where the small pictures they make can reach them.
@@ -53,11 +53,12 @@ inline constexpr std::size_t kRleWindowBytes = 300;
 inline constexpr std::size_t kKeptPieceBytes = 256;
 inline constexpr std::size_t kRleGuessBytes = 64;
 inline constexpr std::size_t kPieceTextBytes = 256;
-inline constexpr std::size_t kPieceReadBytes = kStreamBlockBytes / 2;
+inline constexpr std::size_t kPieceReadBytes = kStreamBlockBytes;
 #endif
 static_assert(kRleWindowBytes >= 258 && kRleWindowBytes <= kReadBufferBytes);
 static_assert(kWholePictureRunBytes <= kReadBufferBytes);
-static_assert(kStreamBlockBytes % 96 == 0, "8 pixels of every bit depth, 1 to 32");
+static_assert(kStreamBlockBytes % 96 == 0 && kPieceReadBytes % 96 == 0,
+              "8 pixels of every bit depth, 1 to 32");
 static_assert(kWholePictureRunBytes % 24 == 0, "a run starts on a pixel that begins a byte");
 static_assert(kRleBandBytes % 8 == 0 && kStreamRowPixels % 8 == 0,
               "a row's parts but its last are whole PBM bytes");

@@ -20,16 +20,18 @@ constexpr std::size_t kRowPixels = kStreamRowPixels;
 
 class RowStreamer {
 public:
-    // Reads file itself, or through shared, which helper threads read at once.
+    // Reads file itself, or through shared, which helper threads read at once, blockBytes (a
+    // multiple of 96) at a time.
     RowStreamer(std::FILE* file, std::uint64_t start, std::uint64_t fileBytes, const BitmapLayout& layout,
-                SharedFile* shared = nullptr)
+                SharedFile* shared = nullptr, std::size_t blockBytes = kBlockBytes)
         : file_(file),
           start_(start),
           fileBytes_(fileBytes),
           layout_(layout),
           shared_(shared),
           decoder_(layout),
-          block_(TakeArray<std::uint8_t>(kBlockBytes)),
+          blockBytes_(blockBytes),
+          block_(TakeArray<std::uint8_t>(blockBytes)),
           row_(TakeArray<RgbPixel>(kRowPixels)) {}
 
     bool Ready() const { return block_ && row_; }
@@ -38,7 +40,7 @@ public:
     ConversionFailure ConvertRows(std::int32_t first, std::int32_t end, PnmEncoder& encoder,
                                   int& systemError) {
         encoder_ = &encoder;
-        const bool rowsFitABlock = layout_.rowStride <= kBlockBytes;
+        const bool rowsFitABlock = layout_.rowStride <= blockBytes_;
         for (std::int32_t y = first; y < end;) {
             const bool read = rowsFitABlock ? ConvertBlockOfRows(y, end) : ConvertWideRow(y);
             if (!read) {
@@ -108,7 +110,7 @@ private:
     // the block ends with row y, in a top-down one it begins with it.
     bool ConvertBlockOfRows(std::int32_t& y, std::int32_t end) {
         const std::uint64_t rowsLeft = static_cast<std::uint64_t>(end - y);
-        const std::uint64_t perBlock = kBlockBytes / layout_.rowStride;
+        const std::uint64_t perBlock = blockBytes_ / layout_.rowStride;
         const std::int32_t n = static_cast<std::int32_t>(rowsLeft < perBlock ? rowsLeft : perBlock);
         const std::uint64_t first = RowOffset(layout_.topDown ? y : y + n - 1);
         std::uint64_t got;
@@ -128,9 +130,9 @@ private:
     // A row longer than a block, one block after another, left to right.
     bool ConvertWideRow(std::int32_t& y) {
         const std::uint64_t width = static_cast<std::uint64_t>(layout_.width);
-        for (std::uint64_t done = 0; done < layout_.rowBytes; done += kBlockBytes) {
+        for (std::uint64_t done = 0; done < layout_.rowBytes; done += blockBytes_) {
             const std::uint64_t left = layout_.rowBytes - done;
-            const std::uint64_t part = left < kBlockBytes ? left : kBlockBytes;
+            const std::uint64_t part = left < blockBytes_ ? left : blockBytes_;
             std::uint64_t got;
             if (!ReadAt(RowOffset(y) + done, part, got)) return false;
             const std::uint64_t first = decoder_.PixelsIn(done);
@@ -148,6 +150,7 @@ private:
     SharedFile* shared_;
     PnmEncoder* encoder_ = nullptr;
     const RowDecoder decoder_;
+    const std::size_t blockBytes_;
     ReusedArray<std::uint8_t> block_;
     ReusedArray<RgbPixel> row_;
     int error_ = 0;
@@ -158,7 +161,9 @@ class RowPiece : public PieceConverter {
 public:
     RowPiece(std::FILE* file, std::uint64_t start, std::uint64_t fileBytes, const BitmapLayout& layout,
              SharedFile& shared, std::uint64_t rows)
-        : streamer_(file, start, fileBytes, layout, &shared), height_(layout.height), rows_(rows) {}
+        : streamer_(file, start, fileBytes, layout, &shared, kPieceReadBytes),
+          height_(layout.height),
+          rows_(rows) {}
     bool Ready() const { return streamer_.Ready(); }
     ConversionFailure Convert(std::size_t piece, PnmEncoder& encoder, int& systemError) override {
         const std::uint64_t first = piece * rows_;
@@ -177,11 +182,13 @@ private:
 
 ConversionFailure StreamRows(std::FILE* file, std::uint64_t start, std::uint64_t fileBytes,
                              const BitmapLayout& layout, PnmEncoder& encoder, int& systemError) {
-    // A big picture's pieces of whole rows, each read at once, on helper threads.
+    // A big picture's pieces of whole rows, as many as one read of this thread's holds, on helper
+    // threads, which read them in smaller blocks: eight helpers hold theirs at once. (Fewer,
+    // larger pieces: under Wine, handing a piece over costs a fifth of a millisecond.)
     if (layout.rowStride <= kBlockBytes && layout.height > 0) {
         const std::uint64_t width = static_cast<std::uint64_t>(std::max(layout.width, 1));
         const std::uint64_t rows = std::clamp<std::uint64_t>(
-            std::min<std::uint64_t>(kPieceReadBytes / layout.rowStride, encoder.PiecePixels() / width), 1,
+            std::min<std::uint64_t>(kBlockBytes / layout.rowStride, encoder.PiecePixels() / width), 1,
             static_cast<std::uint64_t>(layout.height));
         const std::size_t pieces =
             static_cast<std::size_t>((static_cast<std::uint64_t>(layout.height) + rows - 1) / rows);

@@ -368,6 +368,12 @@ TEST(StreamedConversion, HelperThreadsGiveTheBytesAndOutcomeOfOneThread) {
     }
     for (Sample& s : AllKindsSamples())
         samples.push_back(std::move(s));
+    // Rows that fit one read of this thread's but not a helper's smaller one (kPieceReadBytes):
+    // each helper reads them in parts.
+    constexpr std::int32_t kWiderThanAHelpersRead = static_cast<std::int32_t>(kPieceReadBytes / 3) + 7;
+    static_assert(3 * kWiderThanAHelpersRead <= kStreamBlockBytes);
+    const auto wide = BuildBmp(NoisyRecipe(24, kWiderThanAHelpersRead, 12));
+    AddWithCuts(samples, "24 bit, rows wider than a helper's read", wide, {wide.size() / 2 + 5});
     for (Sample& s : ManyBandSamples())
         samples.push_back(std::move(s));
     ExpectHelpersGiveWhatOneThreadGives(
