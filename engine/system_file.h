@@ -28,7 +28,7 @@ bool SeekTo(std::FILE* file, std::uint64_t offset);
 bool PositionOf(std::FILE* file, std::uint64_t& offset);
 
 // Whether the system reads file at any offset without moving it, so that threads can read it at
-// once (a file of the system's own, not a stream made up by a program).
+// once (a file of the system's own, not a stream made up by a program; natively only).
 bool ReadsAtOffsets(std::FILE* file);
 // Reads up to count bytes of such a file from offset on; returns how many it read (fewer only
 // where the file ends), or -1 with errno set.

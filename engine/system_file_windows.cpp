@@ -102,32 +102,16 @@ bool PositionOf(std::FILE* file, std::uint64_t& offset) {
     return true;
 }
 
-bool ReadsAtOffsets(std::FILE* file) {
-    const int descriptor = _fileno(file);
-    return descriptor >= 0 && _get_osfhandle(descriptor) != -1;
+// The reads of one file take turns here, one seek and read at a time through the C library:
+// under Wine, helper threads reading one handle at offsets of their own with ReadFile gave other
+// bytes than the file's once in some ten runs of the tests, and they gained nothing there.
+bool ReadsAtOffsets(std::FILE*) {
+    return false;
 }
 
-long long ReadAtOffset(std::FILE* file, std::uint64_t offset, void* out, std::size_t count) {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    std::size_t done = 0;
-    while (done < count) {
-        // A read of a handle opened for synchronous use, at the offset the OVERLAPPED names.
-        OVERLAPPED at{};
-        const std::uint64_t from = offset + done;
-        at.Offset = static_cast<DWORD>(from);
-        at.OffsetHigh = static_cast<DWORD>(from >> 32);
-        const std::size_t left = count - done;
-        const DWORD wanted = left < (1u << 30) ? static_cast<DWORD>(left) : (1u << 30);
-        DWORD got = 0;
-        if (!ReadFile(handle, static_cast<char*>(out) + done, wanted, &got, &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) break;
-            errno = EIO;
-            return -1;
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    return static_cast<long long>(done);
+long long ReadAtOffset(std::FILE*, std::uint64_t, void*, std::size_t) {
+    errno = EBADF;
+    return -1;
 }
 
 namespace {
