@@ -59,30 +59,43 @@ char* PnmOutput::Drain(char* cursor) {
         if (!Grow()) throw std::bad_alloc();
         return Cursor();
     }
-    if (!writer_.joinable() && !spare_) {
+    if (!writer_.joinable() && buffers_ == 1) {
         // Without a second buffer or a thread the output is written in turn with the encoding:
         // slower, the same bytes.
-        spare_ = TakeArray<char>(kCapacity);
-        if (spare_) {
+        free_[0] = TakeArray<char>(kCapacity);
+        if (free_[0]) {
             try {
                 writer_ = std::thread([this] { Writer(); });
+                freeCount_ = 1;
+                buffers_ = 2;
             } catch (const std::system_error&) {
-                spare_.reset();
+                free_[0].reset();
             }
         }
     }
     if (!writer_.joinable()) {
         Write(buffer_.get(), used_);
-    } else {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return !spareFull_; });
-            std::swap(buffer_, spare_);
-            spareUsed_ = used_;
-            spareFull_ = true;
-        }
-        changed_.notify_all();
+        used_ = 0;
+        return Cursor();
     }
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        queue_[(queueFirst_ + queueCount_) % kBuffers] = Filled{std::move(buffer_), used_};
+        ++queueCount_;
+        if (freeCount_ == 0 && buffers_ < kBuffers) {
+            // Another buffer while the writer is behind, taken outside the lock; where memory
+            // is short the ones there are go round.
+            lock.unlock();
+            buffer_ = TakeArray<char>(kCapacity);
+            lock.lock();
+            if (buffer_) ++buffers_;
+        }
+        if (!buffer_) {
+            changed_.wait(lock, [this] { return freeCount_ > 0; });
+            buffer_ = std::move(free_[--freeCount_]);
+        }
+    }
+    changed_.notify_all();
     used_ = 0;
     return Cursor();
 }
@@ -90,12 +103,15 @@ char* PnmOutput::Drain(char* cursor) {
 void PnmOutput::Writer() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return spareFull_ || stopping_; });
-        if (!spareFull_) return;
+        changed_.wait(lock, [this] { return queueCount_ > 0 || stopping_; });
+        if (queueCount_ == 0) return;
+        Filled oldest = std::move(queue_[queueFirst_]);
+        queueFirst_ = (queueFirst_ + 1) % kBuffers;
+        --queueCount_;
         lock.unlock();
-        Write(spare_.get(), spareUsed_);
+        Write(oldest.bytes.get(), oldest.used);
         lock.lock();
-        spareFull_ = false;
+        free_[freeCount_++] = std::move(oldest.bytes);
         changed_.notify_all();
     }
 }

@@ -46,7 +46,7 @@ public:
 
     // The write position; a caller fills up to Room(cursor) bytes from it and hands the moved
     // cursor back through Drain (which makes the whole buffer free again) or Done. A drained
-    // buffer is written by a thread of the output's own while the caller fills the other one:
+    // buffer is written by a thread of the output's own while the caller fills another one:
     // the encoding of the next half MiB costs no more than its writing, so the two overlap.
     char* Cursor() { return buffer_.get() + used_; }
     std::size_t Room(const char* cursor) const {
@@ -96,11 +96,21 @@ private:
     std::size_t capacity_ = kCapacity;
     ReusedArray<char> buffer_;
 
-    // The buffer being written, handed to the writer thread (started at the first Drain): the
-    // caller waits for it only when it has filled its own buffer again first.
-    ReusedArray<char> spare_;
-    std::size_t spareUsed_ = 0;
-    bool spareFull_ = false;  // the writer has spare_ to write
+    // The buffers filled and not yet written, oldest first, which the writer thread (started at
+    // the first Drain) writes in turn while the caller fills another. With a few in the queue the
+    // writer goes from one to the next without waiting for the caller to wake and hand it one:
+    // on a fast disk those waits, one a buffer, had left it idle a quarter of the time.
+    static constexpr std::size_t kBuffers = 3;  // the one filled, and the written or waiting ones
+    struct Filled {
+        ReusedArray<char> bytes;
+        std::size_t used = 0;
+    };
+    Filled queue_[kBuffers];
+    std::size_t queueFirst_ = 0;
+    std::size_t queueCount_ = 0;
+    ReusedArray<char> free_[kBuffers];  // written, to be filled again
+    std::size_t freeCount_ = 0;
+    std::size_t buffers_ = 1;  // the buffers this output has taken
     bool stopping_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
