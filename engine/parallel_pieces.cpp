@@ -26,12 +26,15 @@ std::atomic<int> fixedHelpers{-1};
 // piece) makes it grow.
 constexpr std::size_t kFirstTextBytes = kPieceTextBytes + 4096;
 
-// One helper's place: what it has converted, until this thread has written it.
+// One helper's place: what it has converted, until this thread has written it. Each place has
+// its own signal, so that a piece made or written wakes the one thread waiting for it, not all
+// of them (with one signal for all, the waking took a third of the processors' time).
 struct Slot {
     const PnmOutput* text = nullptr;  // while ready
     bool ready = false;
     ConversionFailure failure = ConversionFailure::None;
     int error = 0;
+    std::condition_variable changed;
 };
 
 class SideBySide {
@@ -64,7 +67,7 @@ private:
         for (std::size_t piece = 0; piece < run_.pieces; ++piece) {
             Slot& slot = slots_[piece % slots_.size()];
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return slot.ready; });
+            slot.changed.wait(lock, [&] { return slot.ready; });
             if (slot.failure != ConversionFailure::None) {
                 systemError = slot.error;
                 return slot.failure;
@@ -74,7 +77,7 @@ private:
             output.Put(slot.text->Bytes(), slot.text->Size());
             lock.lock();
             slot.ready = false;
-            changed_.notify_all();
+            slot.changed.notify_one();
         }
         return ConversionFailure::None;
     }
@@ -82,7 +85,8 @@ private:
     void Stop() {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        changed_.notify_all();
+        for (Slot& slot : slots_)
+            slot.changed.notify_all();
     }
 
     // Helper s converts pieces s, s + helpers and so on. Its converter, encoder and text are made
@@ -105,7 +109,7 @@ private:
         for (std::size_t piece = s; piece < run_.pieces; piece += slots_.size()) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return !slot.ready || stopping_; });
+                slot.changed.wait(lock, [&] { return !slot.ready || stopping_; });
                 if (stopping_) break;
             }
             if (failure == ConversionFailure::None) {
@@ -122,19 +126,18 @@ private:
             slot.failure = failure;
             slot.error = error;
             slot.ready = true;
-            changed_.notify_all();
+            slot.changed.notify_one();
             if (failure != ConversionFailure::None) break;
         }
         // The last text stays until it is written.
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return !slot.ready || stopping_; });
+        slot.changed.wait(lock, [&] { return !slot.ready || stopping_; });
     }
 
     const PieceRun& run_;
     const PnmEncoder& encoder_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     bool stopping_ = false;
 };
 
