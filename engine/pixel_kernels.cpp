@@ -145,6 +145,20 @@ Gathers GathersFor(const ChannelBytes& where) {
     return g;
 }
 
+// The gathers of the layout last asked for on this thread. A kernel is called for a row's
+// pixels at a time, and working the shuffles out again for every call took a quarter of the
+// time of a picture 640 pixels wide.
+const Gathers& GathersOf(const ChannelBytes& where) {
+    thread_local ChannelBytes last{0, 0, 0, 0};
+    thread_local Gathers gathers{};
+    if (where.stride != last.stride || where.red != last.red || where.green != last.green ||
+        where.blue != last.blue) {
+        gathers = GathersFor(where);
+        last = where;
+    }
+    return gathers;
+}
+
 // The gray levels of 16 pixels (8 in each half) from their channels widened to 16 bits.
 #define RASTREL_GRAY_LANES(type, prefix)                                                             \
     RASTREL_INLINE_GRAY type prefix##Grays(type red, type green, type blue) {                        \
@@ -166,7 +180,11 @@ RASTREL_GRAY_LANES(__m256i, _mm256)
 
 RASTREL_SSSE3 void Ssse3GraysOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
                                      std::uint8_t* out) {
-    const Gathers g = GathersFor(where);
+    if (count < 16) {
+        PlainGraysOfBytes(bytes, count, where, out);
+        return;
+    }
+    const Gathers& g = GathersOf(where);
     __m128i masks[4][3];
     for (unsigned w = 0; w < where.stride; ++w) {
         for (unsigned c = 0; c < 3; ++c)
@@ -193,7 +211,11 @@ RASTREL_SSSE3 void Ssse3GraysOfBytes(const std::uint8_t* bytes, std::size_t coun
 
 RASTREL_AVX2 void Avx2GraysOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
                                    std::uint8_t* out) {
-    const Gathers g = GathersFor(where);
+    if (count < 32) {
+        Ssse3GraysOfBytes(bytes, count, where, out);
+        return;
+    }
+    const Gathers& g = GathersOf(where);
     __m256i masks[4][3];
     for (unsigned w = 0; w < where.stride; ++w) {
         for (unsigned c = 0; c < 3; ++c)
