@@ -125,47 +125,38 @@ RASTREL_AVX2 void Avx2PackBlacks(const std::uint8_t* levels, std::size_t count, 
     Sse2PackBlacks(levels + i, count - i, threshold, out);
 }
 
-// The shuffles that gather one channel of 16 pixels from the stride 16-byte words that hold them:
-// of[word][channel], each lane taking a byte of that word or (0x80) none.
-struct Gathers {
-    std::uint8_t of[4][3][16];
-};
+// The gray rule on the bytes of four pixels at a time: a shuffle sets each pixel's red and blue,
+// then its green and a zero, side by side, and one multiply-add of bytes by the weights gives the
+// two 16-bit parts of its weighted sum, which a horizontal add joins. Neither part can saturate
+// its signed lane, and the sum, at most 51,000, is exact in the unsigned one the add wraps to.
+static_assert(kGrayRedWeight + kGrayBlueWeight <= 127 && kGrayGreenWeight <= 127,
+              "the weights are signed bytes");
+static_assert(255 * (kGrayRedWeight + kGrayBlueWeight) <= 32767 && 255 * kGrayGreenWeight <= 32767,
+              "a part of a weighted sum must fit a signed 16-bit lane");
 
-Gathers GathersFor(const ChannelBytes& where) {
-    Gathers g{};
-    const unsigned channels[3] = {where.red, where.green, where.blue};
-    for (unsigned w = 0; w < where.stride; ++w) {
-        for (unsigned c = 0; c < 3; ++c) {
-            for (unsigned p = 0; p < 16; ++p) {
-                const unsigned at = where.stride * p + channels[c];
-                g.of[w][c][p] = at / 16 == w ? static_cast<std::uint8_t>(at % 16) : 0x80;
-            }
-        }
+// The shuffle that takes four pixels from 16 bytes loaded shift bytes before the first of them.
+std::array<std::uint8_t, 16> FourPixelsShuffle(const ChannelBytes& where, unsigned shift) {
+    std::array<std::uint8_t, 16> order{};
+    for (unsigned p = 0; p < 4; ++p) {
+        const unsigned at = shift + where.stride * p;
+        order[4 * p] = static_cast<std::uint8_t>(at + where.red);
+        order[4 * p + 1] = static_cast<std::uint8_t>(at + where.blue);
+        order[4 * p + 2] = static_cast<std::uint8_t>(at + where.green);
+        order[4 * p + 3] = 0x80;
     }
-    return g;
+    return order;
 }
 
-// The gathers of the layout last asked for on this thread. A kernel is called for a row's
-// pixels at a time, and working the shuffles out again for every call took a quarter of the
-// time of a picture 640 pixels wide.
-const Gathers& GathersOf(const ChannelBytes& where) {
-    thread_local ChannelBytes last{0, 0, 0, 0};
-    thread_local Gathers gathers{};
-    if (where.stride != last.stride || where.red != last.red || where.green != last.green ||
-        where.blue != last.blue) {
-        gathers = GathersFor(where);
-        last = where;
-    }
-    return gathers;
+// The 16 bytes from which four pixels are taken, the first of them at offset, loaded so that they
+// stay within the pixels' own bytes, end: the last four pixels of 3 bytes are loaded 4 bytes early.
+constexpr unsigned ShiftOfLoad(std::size_t offset, std::size_t end) {
+    return offset + 16 > end ? static_cast<unsigned>(offset + 16 - end) : 0;
 }
 
-// The gray levels of 16 pixels (8 in each half) from their channels widened to 16 bits.
 #define RASTREL_GRAY_LANES(type, prefix)                                                             \
-    RASTREL_INLINE_GRAY type prefix##Grays(type red, type green, type blue) {                        \
-        const type sum = prefix##_add_epi16(                                                         \
-            prefix##_add_epi16(prefix##_mullo_epi16(red, prefix##_set1_epi16(kGrayRedWeight)),       \
-                               prefix##_mullo_epi16(green, prefix##_set1_epi16(kGrayGreenWeight))),  \
-            prefix##_mullo_epi16(blue, prefix##_set1_epi16(kGrayBlueWeight)));                       \
+    RASTREL_INLINE_GRAY type prefix##GraysOfParts(type first, type second, type weights) {           \
+        const type sum = prefix##_hadd_epi16(prefix##_maddubs_epi16(first, weights),                 \
+                                             prefix##_maddubs_epi16(second, weights));               \
         return prefix##_srli_epi16(                                                                  \
             prefix##_mulhi_epu16(prefix##_srli_epi16(sum, 3), prefix##_set1_epi16(kQuotientFactor)), \
             kQuotientShift);                                                                         \
@@ -178,68 +169,82 @@ RASTREL_GRAY_LANES(__m128i, _mm)
 RASTREL_GRAY_LANES(__m256i, _mm256)
 #undef RASTREL_INLINE_GRAY
 
+// The weights of a pixel's four bytes as the shuffle leaves them: red, blue, green, none.
+constexpr int kWeightsOfParts = kGrayRedWeight | kGrayBlueWeight << 8 | kGrayGreenWeight << 16;
+
+// The shuffles of four pixels: loaded from their first byte, and loaded 4 bytes early (the last
+// four of a span of 3-byte pixels, whose 16 bytes would run past it).
+struct FourPixelsShuffles {
+    std::array<std::uint8_t, 16> atFirst, early;
+    explicit FourPixelsShuffles(const ChannelBytes& where)
+        : atFirst(FourPixelsShuffle(where, 0)), early(FourPixelsShuffle(where, 4)) {}
+    const std::uint8_t* For(unsigned shift) const { return shift == 0 ? atFirst.data() : early.data(); }
+};
+
 RASTREL_SSSE3 void Ssse3GraysOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
                                      std::uint8_t* out) {
     if (count < 16) {
         PlainGraysOfBytes(bytes, count, where, out);
         return;
     }
-    const Gathers& g = GathersOf(where);
-    __m128i masks[4][3];
-    for (unsigned w = 0; w < where.stride; ++w) {
-        for (unsigned c = 0; c < 3; ++c)
-            masks[w][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.of[w][c]));
+    const std::size_t span = 16 * where.stride;  // the bytes of 16 pixels
+    const FourPixelsShuffles shuffles(where);
+    // Four pixels from each quarter of the 16, the last quarter's maybe loaded early.
+    __m128i order[4];
+    std::size_t at[4];
+    for (unsigned q = 0; q < 4; ++q) {
+        const unsigned shift = ShiftOfLoad(4 * q * where.stride, span);
+        at[q] = 4 * q * where.stride - shift;
+        order[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(shift)));
     }
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_set1_epi32(kWeightsOfParts);
     std::size_t i = 0;
-    for (; i + 16 <= count; i += 16, bytes += 16 * where.stride) {
-        __m128i channel[3] = {zero, zero, zero};
-        for (unsigned w = 0; w < where.stride; ++w) {
-            const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * w));
-            for (unsigned c = 0; c < 3; ++c)
-                channel[c] = _mm_or_si128(channel[c], _mm_shuffle_epi8(word, masks[w][c]));
-        }
-        const __m128i low = _mmGrays(_mm_unpacklo_epi8(channel[0], zero), _mm_unpacklo_epi8(channel[1], zero),
-                                     _mm_unpacklo_epi8(channel[2], zero));
-        const __m128i high =
-            _mmGrays(_mm_unpackhi_epi8(channel[0], zero), _mm_unpackhi_epi8(channel[1], zero),
-                     _mm_unpackhi_epi8(channel[2], zero));
+    for (; i + 16 <= count; i += 16, bytes += span) {
+        __m128i four[4];
+        for (unsigned q = 0; q < 4; ++q)
+            four[q] =
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at[q])), order[q]);
+        const __m128i low = _mmGraysOfParts(four[0], four[1], weights);
+        const __m128i high = _mmGraysOfParts(four[2], four[3], weights);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
     }
     PlainGraysOfBytes(bytes, count - i, where, out + i);
 }
 
+// 32 pixels a step: register q holds pixels 4q to 4q + 3 in its low half and 16 + 4q to 19 + 4q
+// in its high one, so that the adds and the pack, which work half by half, leave them in order.
 RASTREL_AVX2 void Avx2GraysOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
                                    std::uint8_t* out) {
     if (count < 32) {
         Ssse3GraysOfBytes(bytes, count, where, out);
         return;
     }
-    const Gathers& g = GathersOf(where);
-    __m256i masks[4][3];
-    for (unsigned w = 0; w < where.stride; ++w) {
-        for (unsigned c = 0; c < 3; ++c)
-            masks[w][c] =
-                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g.of[w][c])));
+    const std::size_t span = 32 * where.stride;  // the bytes of 32 pixels
+    const std::size_t half = 16 * where.stride;
+    const FourPixelsShuffles shuffles(where);
+    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(0)));
+    __m256i order[4];
+    std::size_t lowAt[4], highAt[4];
+    for (unsigned q = 0; q < 4; ++q) {
+        lowAt[q] = 4 * q * where.stride;
+        const unsigned shift = ShiftOfLoad(half + lowAt[q], span);
+        highAt[q] = half + lowAt[q] - shift;
+        order[q] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(atFirst),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(shift))), 1);
     }
-    const __m256i zero = _mm256_setzero_si256();
-    const std::size_t half = 16 * where.stride;  // the bytes of the 16 pixels in each 128-bit half
+    const __m256i weights = _mm256_set1_epi32(kWeightsOfParts);
     std::size_t i = 0;
-    for (; i + 32 <= count; i += 32, bytes += 2 * half) {
-        __m256i channel[3] = {zero, zero, zero};
-        for (unsigned w = 0; w < where.stride; ++w) {
-            const __m256i word = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * w))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + half + 16 * w)), 1);
-            for (unsigned c = 0; c < 3; ++c)
-                channel[c] = _mm256_or_si256(channel[c], _mm256_shuffle_epi8(word, masks[w][c]));
+    for (; i + 32 <= count; i += 32, bytes += span) {
+        __m256i four[4];
+        for (unsigned q = 0; q < 4; ++q) {
+            const __m256i loaded = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + lowAt[q]))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + highAt[q])), 1);
+            four[q] = _mm256_shuffle_epi8(loaded, order[q]);
         }
-        const __m256i low =
-            _mm256Grays(_mm256_unpacklo_epi8(channel[0], zero), _mm256_unpacklo_epi8(channel[1], zero),
-                        _mm256_unpacklo_epi8(channel[2], zero));
-        const __m256i high =
-            _mm256Grays(_mm256_unpackhi_epi8(channel[0], zero), _mm256_unpackhi_epi8(channel[1], zero),
-                        _mm256_unpackhi_epi8(channel[2], zero));
+        const __m256i low = _mm256GraysOfParts(four[0], four[1], weights);
+        const __m256i high = _mm256GraysOfParts(four[2], four[3], weights);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
     }
     Ssse3GraysOfBytes(bytes, count - i, where, out + i);
