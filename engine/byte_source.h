@@ -97,7 +97,7 @@ public:
     // Makes up to wanted (at most kCapacity) bytes contiguous at Data() and returns how many are
     // there: fewer than wanted only when the stream has ended.
     std::size_t Peek(std::size_t wanted) {
-        if (static_cast<std::size_t>(end_ - next_) < wanted) Refill();
+        if (static_cast<std::size_t>(end_ - next_) < wanted) Refill(wanted);
         const std::size_t available = static_cast<std::size_t>(end_ - next_);
         return available < wanted ? available : wanted;
     }
@@ -181,7 +181,7 @@ private:
         keepFrom_ = next_;
     }
 
-    void Refill() {
+    void Refill(std::size_t wanted) {
         Keep();
         keepFrom_ = buffer_;
         const std::size_t kept = static_cast<std::size_t>(end_ - next_);
@@ -189,8 +189,10 @@ private:
         std::memmove(buffer_, next_, kept);
         next_ = buffer_;
         end_ = buffer_ + kept;
-        while (!ended_ && end_ < buffer_ + kCapacity) {
-            const std::size_t room = static_cast<std::size_t>(buffer_ + kCapacity - end_);
+        std::uint8_t* const fillTo = buffer_ + (wanted > reach_ ? wanted : reach_);
+        reach_ = kCapacity;
+        while (!ended_ && end_ < fillTo) {
+            const std::size_t room = static_cast<std::size_t>(fillTo - end_);
             if (kept_) {
                 const std::size_t got = kept_->CopyOut(nextAt_, end_, room);
                 nextAt_ += got;
@@ -243,6 +245,10 @@ private:
     const std::uint8_t* keepFrom_ = nullptr;
     bool keptAll_ = true;
     std::uint8_t buffer_[kCapacity];
+    // How far the next refill fills the buffer: the first one reads no more than a file's headers
+    // and palette take, which is all a bitmap's rows, read on their own, need of it (a read of the
+    // whole buffer had cost a small bitmap a fourteenth more bytes to copy); then all of it.
+    std::size_t reach_ = kFirstReadBytes;
     std::uint8_t* next_ = buffer_;
     std::uint8_t* end_ = buffer_;
     std::uint64_t consumed_ = 0;  // bytes that went through the buffer before buffer_[0]

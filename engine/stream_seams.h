@@ -27,6 +27,8 @@ inline constexpr std::size_t kOutputBufferBytes = 512 * 1024;
 // The buffer an input is read forwards through (ByteSource), and the part of it an RLE walk
 // looks at without going back to it: more than the longest code, 258 bytes.
 inline constexpr std::size_t kReadBufferBytes = 64 * 1024;
+// What its first read takes at most: more than a bitmap's headers, masks and palette.
+inline constexpr std::size_t kFirstReadBytes = 4096;
 inline constexpr std::size_t kRleWindowBytes = 16 * 1024;
 // The pieces RLE codes from a stream are kept in.
 inline constexpr std::size_t kKeptPieceBytes = 64 * 1024;
@@ -49,6 +51,7 @@ inline constexpr std::size_t kWholePictureRunBytes = 48;
 // buffer holds (pnm_encoder.cpp).
 inline constexpr std::size_t kOutputBufferBytes = 4096;
 inline constexpr std::size_t kReadBufferBytes = 1024;
+inline constexpr std::size_t kFirstReadBytes = 64;
 inline constexpr std::size_t kRleWindowBytes = 300;
 inline constexpr std::size_t kKeptPieceBytes = 256;
 inline constexpr std::size_t kRleGuessBytes = 64;
@@ -57,6 +60,7 @@ inline constexpr std::size_t kPieceReadBytes = kStreamBlockBytes;
 #endif
 static_assert(kRleWindowBytes >= 258 && kRleWindowBytes <= kReadBufferBytes);
 static_assert(kWholePictureRunBytes <= kReadBufferBytes);
+static_assert(kFirstReadBytes <= kReadBufferBytes);
 static_assert(kStreamBlockBytes % 96 == 0 && kPieceReadBytes % 96 == 0,
               "8 pixels of every bit depth, 1 to 32");
 static_assert(kWholePictureRunBytes % 24 == 0, "a run starts on a pixel that begins a byte");
