@@ -68,7 +68,17 @@ void PlainPackBlacks(const std::uint8_t* levels, std::size_t count, std::uint8_t
     }
 }
 
-constexpr PixelKernels kPlain{PlainGraysOfBytes, PlainRgbOfBytes, PlainPackBlacks};
+void PlainPackIndexBlacks(const std::uint8_t* bytes, std::size_t count, std::uint16_t blacks,
+                          std::uint8_t* out) {
+    for (std::size_t j = 0; j < count; ++j, bytes += 4) {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            byte = byte << 2 | (blacks >> (bytes[k] >> 4) & 1u) << 1 | (blacks >> (bytes[k] & 15) & 1u);
+        out[j] = static_cast<std::uint8_t>(byte);
+    }
+}
+
+constexpr PixelKernels kPlain{PlainGraysOfBytes, PlainRgbOfBytes, PlainPackBlacks, PlainPackIndexBlacks};
 
 #ifdef RASTREL_X86_KERNELS
 // A Windows thread's stack is aligned to 4 bytes only, and a vector spilled to it needs 16.
@@ -123,6 +133,30 @@ RASTREL_AVX2 void Avx2PackBlacks(const std::uint8_t* levels, std::size_t count, 
         out[3] = kReversed[mask >> 24];
     }
     Sse2PackBlacks(levels + i, count - i, threshold, out);
+}
+
+// 32 indices a step: each half of 16 bytes looked up among the 16 entries' black bytes, the two
+// halves of every byte side by side in the order of the pixels, and their top bits gathered.
+RASTREL_SSSE3 void Ssse3PackIndexBlacks(const std::uint8_t* bytes, std::size_t count, std::uint16_t blacks,
+                                        std::uint8_t* out) {
+    alignas(16) std::uint8_t black[16];
+    for (unsigned e = 0; e < 16; ++e)
+        black[e] = (blacks >> e & 1u) != 0 ? 0xFF : 0;
+    const __m128i lookup = _mm_load_si128(reinterpret_cast<const __m128i*>(black));
+    const __m128i low = _mm_set1_epi8(15);
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4, bytes += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i first = _mm_shuffle_epi8(lookup, _mm_and_si128(_mm_srli_epi16(v, 4), low));
+        const __m128i second = _mm_shuffle_epi8(lookup, _mm_and_si128(v, low));
+        const auto early = static_cast<unsigned>(_mm_movemask_epi8(_mm_unpacklo_epi8(first, second)));
+        const auto late = static_cast<unsigned>(_mm_movemask_epi8(_mm_unpackhi_epi8(first, second)));
+        out[j] = kReversed[early & 255];
+        out[j + 1] = kReversed[early >> 8];
+        out[j + 2] = kReversed[late & 255];
+        out[j + 3] = kReversed[late >> 8];
+    }
+    PlainPackIndexBlacks(bytes, count - j, blacks, out + j);
 }
 
 // The gray rule on the bytes of four pixels at a time: a shuffle sets each pixel's red and blue,
@@ -272,9 +306,9 @@ RASTREL_SSSE3 void Ssse3RgbOfBytes(const std::uint8_t* bytes, std::size_t count,
     PlainRgbOfBytes(bytes, count - i, where, out);
 }
 
-constexpr PixelKernels kSse2{PlainGraysOfBytes, PlainRgbOfBytes, Sse2PackBlacks};
-constexpr PixelKernels kSsse3{Ssse3GraysOfBytes, Ssse3RgbOfBytes, Sse2PackBlacks};
-constexpr PixelKernels kAvx2{Avx2GraysOfBytes, Ssse3RgbOfBytes, Avx2PackBlacks};
+constexpr PixelKernels kSse2{PlainGraysOfBytes, PlainRgbOfBytes, Sse2PackBlacks, PlainPackIndexBlacks};
+constexpr PixelKernels kSsse3{Ssse3GraysOfBytes, Ssse3RgbOfBytes, Sse2PackBlacks, Ssse3PackIndexBlacks};
+constexpr PixelKernels kAvx2{Avx2GraysOfBytes, Ssse3RgbOfBytes, Avx2PackBlacks, Ssse3PackIndexBlacks};
 #endif
 
 const PixelKernels& KernelsOf(KernelLevel level) {

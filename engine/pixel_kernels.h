@@ -34,6 +34,11 @@ struct PixelKernels {
     // threshold (black), 0 above; the bits past the last of count levels 0. (count + 7) / 8 bytes.
     void (*packBlacks)(const std::uint8_t* levels, std::size_t count, std::uint8_t threshold,
                        std::uint8_t* out);
+    // PBM bytes of 4-bit indices, two a byte (the first in the high half): bit k of out[j] is 1
+    // where pixel 8j + k's index e has bit e of blacks set. bytes holds 4 bytes for each of the
+    // count bytes written.
+    void (*packIndexBlacks)(const std::uint8_t* bytes, std::size_t count, std::uint16_t blacks,
+                            std::uint8_t* out);
 };
 
 // The versions this run takes: the best the processor has, or the one that the environment

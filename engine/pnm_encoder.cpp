@@ -223,10 +223,8 @@ public:
     }
     char* BitsOfNibbles(const std::uint8_t* bytes, std::size_t count, char* out) const {
         const std::size_t whole = count / 8;
-        for (std::size_t j = 0; j < whole; ++j, bytes += 4) {
-            out[j] = static_cast<char>(blackPairs[bytes[0]] << 6 | blackPairs[bytes[1]] << 4 |
-                                       blackPairs[bytes[2]] << 2 | blackPairs[bytes[3]]);
-        }
+        kernels.packIndexBlacks(bytes, whole, blackNibbles, reinterpret_cast<std::uint8_t*>(out));
+        bytes += 4 * whole;
         return LastBits(out + whole, count % 8, [&](std::size_t k) {
             return blackOf[k % 2 == 0 ? bytes[k / 2] >> 4 : bytes[k / 2] & 15];
         });
@@ -397,8 +395,10 @@ private:
         if (!rgb) {
             for (unsigned i = 0; i < 256; ++i)
                 blackOf[i] = grays[i] <= threshold ? 1 : 0;
+            blackNibbles = 0;
+            for (unsigned e = 0; e < 16; ++e)
+                blackNibbles = static_cast<std::uint16_t>(blackNibbles | blackOf[e] << e);
             for (unsigned b = 0; b < 256; ++b) {
-                blackPairs[b] = static_cast<std::uint8_t>(blackOf[b >> 4] << 1 | blackOf[b & 15]);
                 unsigned byte = 0;
                 for (unsigned k = 0; k < 8; ++k)
                     byte = byte << 1 | blackOf[b >> (7 - k) & 1];
@@ -431,7 +431,7 @@ private:
         std::uint32_t length;
     };
     EntryText entryTexts[256] = {};      // for the text variants
-    std::uint8_t blackPairs[256] = {};   // the two bits of a byte of 4-bit indices
+    std::uint16_t blackNibbles = 0;      // bit e for an entry e of 4-bit indices that is black
     std::uint8_t blackEights[256] = {};  // the eight bits of a byte of 1-bit indices
 };
 

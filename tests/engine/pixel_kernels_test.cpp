@@ -107,6 +107,18 @@ TEST(PixelKernels, EveryLevelGivesThePlainBytesAndTheGrayRule) {
                 for (std::size_t i = 0; i < n; ++i)
                     ASSERT_EQ(bits[i / 8] >> (7 - i % 8) & 1, levels[i] <= threshold ? 1 : 0) << i;
             }
+            // n bytes of PBM from 4-bit indices: no entry black, all, and mixes.
+            const std::vector<std::uint8_t> indices = Noise(4 * n, 11 * static_cast<std::uint32_t>(n));
+            for (const std::uint16_t blacks : {0x0000, 0xFFFF, 0x0001, 0x8000, 0x5A3C}) {
+                std::vector<std::uint8_t> bits(n + 1, 0xAA), expected(n + 1, 0xAA);
+                k.packIndexBlacks(indices.data(), n, blacks, bits.data());
+                plain.packIndexBlacks(indices.data(), n, blacks, expected.data());
+                EXPECT_EQ(bits, expected) << "entries " << blacks;
+                for (std::size_t i = 0; i < 8 * n; ++i) {
+                    const unsigned index = i % 2 == 0 ? indices[i / 2] >> 4 : indices[i / 2] & 15;
+                    ASSERT_EQ(bits[i / 8] >> (7 - i % 8) & 1, blacks >> index & 1) << i;
+                }
+            }
         }
     }
 }
