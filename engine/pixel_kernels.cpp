@@ -181,10 +181,12 @@ std::array<std::uint8_t, 16> FourPixelsShuffle(const ChannelBytes& where, unsign
     return order;
 }
 
-// The 16 bytes from which four pixels are taken, the first of them at offset, loaded so that they
-// stay within the pixels' own bytes, end: the last four pixels of 3 bytes are loaded 4 bytes early.
-constexpr unsigned ShiftOfLoad(std::size_t offset, std::size_t end) {
-    return offset + 16 > end ? static_cast<unsigned>(offset + 16 - end) : 0;
+// Four 3-byte pixels take 12 of the 16 bytes a load brings, so the last four of a span are loaded
+// this many bytes early, to end where the span ends; four 4-byte pixels fill their 16 exactly.
+constexpr unsigned kEarlyBytes = 16 - 4 * 3;
+// Whether the four pixels at offset of a span of end bytes are loaded early.
+constexpr bool LoadedEarly(std::size_t offset, std::size_t end) {
+    return offset + 16 > end;
 }
 
 #define RASTREL_GRAY_LANES(type, prefix)                                                             \
@@ -206,13 +208,13 @@ RASTREL_GRAY_LANES(__m256i, _mm256)
 // The weights of a pixel's four bytes as the shuffle leaves them: red, blue, green, none.
 constexpr int kWeightsOfParts = kGrayRedWeight | kGrayBlueWeight << 8 | kGrayGreenWeight << 16;
 
-// The shuffles of four pixels: loaded from their first byte, and loaded 4 bytes early (the last
+// The shuffles of four pixels: loaded from their first byte, and loaded kEarlyBytes early (the last
 // four of a span of 3-byte pixels, whose 16 bytes would run past it).
 struct FourPixelsShuffles {
     std::array<std::uint8_t, 16> atFirst, early;
     explicit FourPixelsShuffles(const ChannelBytes& where)
-        : atFirst(FourPixelsShuffle(where, 0)), early(FourPixelsShuffle(where, 4)) {}
-    const std::uint8_t* For(unsigned shift) const { return shift == 0 ? atFirst.data() : early.data(); }
+        : atFirst(FourPixelsShuffle(where, 0)), early(FourPixelsShuffle(where, kEarlyBytes)) {}
+    const std::uint8_t* For(bool loadedEarly) const { return loadedEarly ? early.data() : atFirst.data(); }
 };
 
 RASTREL_SSSE3 void Ssse3GraysOfBytes(const std::uint8_t* bytes, std::size_t count, const ChannelBytes& where,
@@ -227,9 +229,9 @@ RASTREL_SSSE3 void Ssse3GraysOfBytes(const std::uint8_t* bytes, std::size_t coun
     __m128i order[4];
     std::size_t at[4];
     for (unsigned q = 0; q < 4; ++q) {
-        const unsigned shift = ShiftOfLoad(4 * q * where.stride, span);
-        at[q] = 4 * q * where.stride - shift;
-        order[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(shift)));
+        const bool early = LoadedEarly(4 * q * where.stride, span);
+        at[q] = 4 * q * where.stride - (early ? kEarlyBytes : 0);
+        order[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(early)));
     }
     const __m128i weights = _mm_set1_epi32(kWeightsOfParts);
     std::size_t i = 0;
@@ -256,16 +258,16 @@ RASTREL_AVX2 void Avx2GraysOfBytes(const std::uint8_t* bytes, std::size_t count,
     const std::size_t span = 32 * where.stride;  // the bytes of 32 pixels
     const std::size_t half = 16 * where.stride;
     const FourPixelsShuffles shuffles(where);
-    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(0)));
+    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(false)));
     __m256i order[4];
     std::size_t lowAt[4], highAt[4];
     for (unsigned q = 0; q < 4; ++q) {
         lowAt[q] = 4 * q * where.stride;
-        const unsigned shift = ShiftOfLoad(half + lowAt[q], span);
-        highAt[q] = half + lowAt[q] - shift;
+        const bool early = LoadedEarly(half + lowAt[q], span);
+        highAt[q] = half + lowAt[q] - (early ? kEarlyBytes : 0);
         order[q] = _mm256_inserti128_si256(
             _mm256_castsi128_si256(atFirst),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(shift))), 1);
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.For(early))), 1);
     }
     const __m256i weights = _mm256_set1_epi32(kWeightsOfParts);
     std::size_t i = 0;
