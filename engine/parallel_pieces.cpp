@@ -1,5 +1,6 @@
 #include "parallel_pieces.h"
 
+#include "kept_threads.h"
 #include "stream_seams.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ public:
         : run_(run), encoder_(encoder), slots_(helpers) {}
 
     ConversionFailure Run(PnmOutput& output, int& systemError, bool& started) {
-        std::vector<std::thread> threads;
+        std::vector<KeptThread> threads;
         started = true;
         try {
             threads.reserve(slots_.size());
@@ -57,7 +58,7 @@ public:
         ConversionFailure failure = ConversionFailure::None;
         if (started) failure = WriteInOrder(output, systemError);
         Stop();
-        for (std::thread& t : threads)
+        for (KeptThread& t : threads)
             t.join();
         return failure;
     }

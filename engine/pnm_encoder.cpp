@@ -121,6 +121,17 @@ std::size_t MostBytesOfPixel(const PnmVariant& variant) {
     return variant.encoding == PixelEncoding::Rgb ? kWidestPixelBytes : 5;
 }
 
+// About how many bytes the variant's pixels of a picture take: exactly for the binary variants;
+// for text, as if each sample took three digits and its separator, as most of a photograph's do.
+std::uint64_t ExpectedPixelBytes(const PnmVariant& variant, std::int32_t width, std::int32_t height) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t samples = variant.encoding == PixelEncoding::Rgb ? 3 * pixels : pixels;
+    if (!variant.binary) return UsesThreshold(variant) ? 2 * pixels : 4 * samples;
+    if (UsesThreshold(variant))
+        return (static_cast<std::uint64_t>(width) + 7) / 8 * static_cast<std::uint64_t>(height);
+    return samples;
+}
+
 }  // namespace
 
 std::size_t PixelsOfPieceText(int format) {
@@ -444,6 +455,7 @@ PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, co
       width_(layout.width),
       height_(layout.height) {
     output_.Append(Header(VariantOf(format), layout.width, layout.height));
+    output_.Expect(ExpectedPixelBytes(VariantOf(format), layout.width, layout.height));
     Samples& s = *samples_;
     if (layout.coding == PixelCoding::Indexed) {
         s.stored = layout.bitCount == 1   ? Stored::Indices1
@@ -474,6 +486,7 @@ PnmEncoder::PnmEncoder(PnmOutput& output, int format, std::int32_t threshold, st
       width_(width),
       height_(height) {
     output_.Append(Header(VariantOf(format), width, height));
+    output_.Expect(ExpectedPixelBytes(VariantOf(format), width, height));
 }
 
 std::unique_ptr<PnmEncoder> PnmEncoder::TwinInto(PnmOutput& output) const {

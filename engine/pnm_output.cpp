@@ -59,16 +59,18 @@ char* PnmOutput::Drain(char* cursor) {
         if (!Grow()) throw std::bad_alloc();
         return Cursor();
     }
-    if (!writer_.joinable() && buffers_ == 1) {
-        // Without a second buffer or a thread the output is written in turn with the encoding:
-        // slower, the same bytes.
+    if (!writesInTurn_ && !writer_.joinable() && buffers_ == 1) {
+        // Without a second buffer or a thread (or, expected small, on purpose) the output is
+        // written in turn with the encoding: the same bytes.
         free_[0] = TakeArray<char>(kCapacity);
         if (free_[0]) {
             try {
-                writer_ = std::thread([this] { Writer(); });
+                writer_ = KeptThread([this] { Writer(); });
                 freeCount_ = 1;
                 buffers_ = 2;
             } catch (const std::system_error&) {
+                free_[0].reset();
+            } catch (const std::bad_alloc&) {
                 free_[0].reset();
             }
         }
@@ -124,6 +126,10 @@ void PnmOutput::StopWriter() {
     }
     changed_.notify_all();
     writer_.join();
+}
+
+void PnmOutput::Expect(std::uint64_t bytes) {
+    writesInTurn_ = bytes <= kMostBytesWrittenInTurn;
 }
 
 bool PnmOutput::Grow() {

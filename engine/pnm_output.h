@@ -3,12 +3,13 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "kept_threads.h"
 #include "reused_blocks.h"
 
 #include "stream_seams.h"
@@ -54,6 +55,12 @@ public:
     }
     char* Drain(char* cursor);
     void Done(char* cursor) { used_ = static_cast<std::size_t>(cursor - buffer_.get()); }
+
+    // The output is to take about bytes in all. One of two buffers or less, as a 640 x 480
+    // picture's binary PPM, is written in turn with the encoding: waking a writer thread for it,
+    // and waiting for the thread at the end, cost more than the two overlapping gains.
+    void Expect(std::uint64_t bytes);
+    static constexpr std::uint64_t kMostBytesWrittenInTurn = 2 * kOutputBufferBytes;
 
     // Adds text.
     void Append(const std::string& text);
@@ -111,8 +118,9 @@ private:
     ReusedArray<char> free_[kBuffers];  // written, to be filled again
     std::size_t freeCount_ = 0;
     std::size_t buffers_ = 1;  // the buffers this output has taken
+    bool writesInTurn_ = false;
     bool stopping_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::thread writer_;
+    KeptThread writer_;
 };

@@ -11,8 +11,8 @@
 #include <limits>
 #include <new>
 #include <system_error>
-#include <thread>
 
+#include "kept_threads.h"
 #include "parallel_pieces.h"
 #include "rle_codes.h"
 #include "rle_guesses.h"
@@ -623,15 +623,15 @@ ConversionFailure RleRows::IndexSideBySide(unsigned helpers, int& systemError, b
         std::unique_ptr<ByteSource> source(new (std::nothrow) ByteSource(shared_, 0));
         made[g] = source && GuessRleRows(*source, layout_, from, until, g == 0, guesses[g]);
     };
-    std::vector<std::thread> threads;
+    std::vector<KeptThread> threads;
     try {
         for (std::size_t g = 1; g < count; ++g)
-            threads.emplace_back(guess, g);
+            threads.emplace_back([&guess, g] { guess(g); });
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
     guess(0);
-    for (std::thread& t : threads)
+    for (KeptThread& t : threads)
         t.join();
     done =
         threads.size() == count - 1 && std::all_of(made.begin(), made.end(), [](char m) { return m != 0; });
