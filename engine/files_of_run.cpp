@@ -1,9 +1,5 @@
 #include "rastrel/files_of_run.h"
 
-ResolvedName ResolveName(const std::string& name) {
-    return ResolvedName{FullName(name), IdentityOfPath(name.c_str())};
-}
-
 void FilesOfRun::Add(const ResolvedName& file, std::size_t index) {
     byName_.emplace(file.fullName, index);
     if (file.identity.known) byIdentity_.emplace(file.identity, index);

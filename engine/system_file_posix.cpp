@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "rastrel/files_of_run.h"
 #include "system_file.h"
 
 namespace {
@@ -209,6 +210,29 @@ std::string FullName(const std::string& path) {
     if (error) return path;
     const fs::path resolved = fs::weakly_canonical(absolute, error);
     return (error ? absolute : resolved).lexically_normal().string();
+}
+
+ResolvedName NameResolver::Resolve(const std::string& name) {
+    const std::size_t start = FileNameStart(name.c_str());
+    const std::string file = name.substr(start);
+    struct stat status;
+    const bool there = lstat(name.c_str(), &status) == 0;
+    // A link, a name that ends in "." or "..", or a file that cannot be looked at: resolved whole.
+    if (file.empty() || file == "." || file == ".." || (there ? S_ISLNK(status.st_mode) : errno != ENOENT))
+        return ResolvedName{FullName(name), IdentityOfPath(name.c_str())};
+    auto [folder, added] = folders_.try_emplace(name.substr(0, start));
+    if (added) {
+        std::error_code error;
+        const std::filesystem::path full =
+            std::filesystem::canonical(folder->first.empty() ? "." : folder->first, error);
+        if (!error) folder->second = full.string();
+    }
+    // A folder that is not all there leaves its names as FullName resolves them.
+    if (folder->second.empty())
+        return ResolvedName{FullName(name), there ? IdentityOf(status) : FileIdentity()};
+    // The folder's links resolved, its file none: what FullName gives, without looking again.
+    return ResolvedName{(std::filesystem::path(folder->second) / file).string(),
+                        there ? IdentityOf(status) : FileIdentity()};
 }
 
 bool FileNameLess::operator()(const std::string& a, const std::string& b) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rastrel/files_of_run.h"
 #include "rastrel/name_bytes.h"
 #include "system_file.h"
 #include "unique_handles.h"
@@ -302,6 +303,11 @@ std::string FullName(const std::string& path) {
     if (length == 0 || length >= full.size()) return path;
     const std::string narrow = Narrow(std::wstring(full.data(), length));
     return narrow.empty() ? path : narrow;
+}
+
+ResolvedName NameResolver::Resolve(const std::string& name) {
+    // GetFullPathNameW only reads the name; there is nothing to keep.
+    return ResolvedName{FullName(name), IdentityOfPath(name.c_str())};
 }
 
 bool FileNameLess::operator()(const std::string& a, const std::string& b) const {

@@ -13,8 +13,9 @@ std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
     std::vector<PlannedFile> plan;
     FilesOfRun writers;  // outputs, each with the file that writes it
     FilesOfRun inputs;   // the files of the run themselves
+    NameResolver names;
     for (std::size_t i = 0; i < options.files.size(); ++i) {
-        if (options.files[i].exact) inputs.Add(ResolveName(options.files[i].bytes), i);
+        if (options.files[i].exact) inputs.Add(names.Resolve(options.files[i].bytes), i);
     }
     for (const CommandArgument& argument : options.files) {
         PlannedFile file{argument.bytes, {}, {}};
@@ -29,7 +30,7 @@ std::vector<PlannedFile> PlanConversions(const ConvertOptions& options) {
                 file.refusal.failure = IsFolder(file.input.c_str()) ? ConversionFailure::InputIsFolder
                                                                     : ConversionFailure::NoOutputName;
             } else {
-                const ResolvedName output = ResolveName(file.output);
+                const ResolvedName output = names.Resolve(file.output);
                 const std::size_t input = inputs.Find(output);
                 const std::size_t writer = writers.Find(output);
                 if (input != std::string::npos && input != plan.size()) {

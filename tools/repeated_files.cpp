@@ -5,6 +5,7 @@
 
 #include "output_names.h"
 #include "rastrel/file_names.h"
+#include "rastrel/files_of_run.h"
 
 namespace {
 
@@ -27,12 +28,15 @@ std::vector<CommandArgument> WithoutRepeatedFiles(const std::vector<CommandArgum
     std::vector<CommandArgument> kept;
     std::set<InputAndOutput, InputAndOutputLess> seen;
     std::set<std::string> seenInexact;  // bytes
+    NameResolver names;
     for (const CommandArgument& file : files) {
         bool first = false;
         if (file.exact) {
             // A name too short for an output gives none: named twice, it fails once.
             const std::string output = OutputNameFor(file.bytes, format, outputFolder);
-            first = seen.insert({FullName(file.bytes), output.empty() ? output : FullName(output)}).second;
+            first = seen.insert({names.Resolve(file.bytes).fullName,
+                                 output.empty() ? output : names.Resolve(output).fullName})
+                        .second;
         } else {
             first = seenInexact.insert(file.bytes).second;
         }

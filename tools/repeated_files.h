@@ -10,7 +10,7 @@
 #include "command_arguments.h"
 
 // files in their order, each left out that repeats an earlier one: the same input under a name
-// that gives the same output. Inputs are compared by the files their names resolve to (FullName,
+// that gives the same output. Inputs are compared by the files their names resolve to (full names,
 // compared by FileNameLess), outputs (OutputNameFor, in format and outputFolder) by their
 // resolved names too; a name the system code page cannot hold is compared by its bytes.
 std::vector<CommandArgument> WithoutRepeatedFiles(const std::vector<CommandArgument>& files, int format,

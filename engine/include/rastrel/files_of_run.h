@@ -16,8 +16,17 @@ struct ResolvedName {
     std::string fullName;
     FileIdentity identity;
 };
-// name resolved: its full name and the identity of the file there, if any.
-ResolvedName ResolveName(const std::string& name);
+// Resolves the names of one run: its full name and the identity of the file there, if any. A
+// run's names are mostly files of a few folders, so natively each folder is resolved once, and a
+// name then costs one look at its file rather than one at each folder above it and at each of
+// their links (the planning of a folder of 100 files had taken a tenth of its conversion).
+class NameResolver {
+public:
+    ResolvedName Resolve(const std::string& name);
+
+private:
+    std::map<std::string, std::string> folders_;  // as named, with its full name or "" (not there)
+};
 
 // Files of a run by name and by identity, each with the index it was recorded with.
 class FilesOfRun {
