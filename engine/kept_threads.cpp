@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "reused_blocks.h"
+
 struct KeptThread::Task {
     std::function<void()> run;
     std::mutex mutex;
@@ -38,6 +40,9 @@ void Serve(WaitingThread& self, std::shared_ptr<KeptThread::Task> task) {
     for (;;) {
         task->run();
         task->run = nullptr;  // what it holds goes with the task, on this thread
+        // The blocks the task shelved go too, as they would have gone with a thread of its own:
+        // a helper's text, kept by a waiting thread, would be memory no conversion uses.
+        EmptyThisThreadsShelf();
         // Back among the waiting before the task is said to be done, so that a caller that starts
         // one task after another finds this thread waiting for the next.
         bool keep = false;

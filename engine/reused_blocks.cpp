@@ -13,10 +13,13 @@ struct Shelf {
         std::size_t bytes = 0;
     };
     Place places[kShelfPlaces];
-    ~Shelf() {
-        for (Place& p : places)
+    void Empty() {
+        for (Place& p : places) {
             ::operator delete(p.block, std::nothrow);
+            p.block = nullptr;
+        }
     }
+    ~Shelf() { Empty(); }
 };
 
 Shelf& ThisThreadsShelf() {
@@ -47,4 +50,8 @@ void ShelveBlock::operator()(void* block) const {
         }
     }
     ::operator delete(block, std::nothrow);
+}
+
+void EmptyThisThreadsShelf() {
+    ThisThreadsShelf().Empty();
 }

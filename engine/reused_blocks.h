@@ -21,3 +21,7 @@ template <class T>
 ReusedArray<T> TakeArray(std::size_t count) {
     return ReusedArray<T>(static_cast<T*>(TakeBlock(count * sizeof(T))), ShelveBlock{count * sizeof(T)});
 }
+
+// Frees the blocks on this thread's shelf, as its end would: a thread kept for another task
+// (kept_threads.h) holds no memory between tasks.
+void EmptyThisThreadsShelf();
