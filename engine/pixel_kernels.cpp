@@ -119,18 +119,27 @@ RASTREL_SSE2 void Sse2PackBlacks(const std::uint8_t* levels, std::size_t count, 
     PlainPackBlacks(levels + i, count - i, threshold, out);
 }
 
+// Reverses the bytes of each 8 in a lane, so that the top bits gathered from them come in the
+// order of a PBM byte, its first pixel the highest bit.
+RASTREL_AVX2 inline __m256i Avx2EightsReversed(__m256i v) {
+    const __m256i order = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4,
+                                           3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    return _mm256_shuffle_epi8(v, order);
+}
+
+// The top bits of 32 bytes in the order of four PBM bytes, stored.
+RASTREL_AVX2 inline void Avx2PutTopBits(__m256i v, std::uint8_t* out) {
+    const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(Avx2EightsReversed(v)));
+    std::memcpy(out, &bits, 4);  // x86: the first byte holds the lowest bits
+}
+
 RASTREL_AVX2 void Avx2PackBlacks(const std::uint8_t* levels, std::size_t count, std::uint8_t threshold,
                                  std::uint8_t* out) {
     const __m256i limit = _mm256_set1_epi8(static_cast<char>(threshold));
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32, out += 4) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + i));
-        const auto mask =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, limit), v)));
-        out[0] = kReversed[mask & 255];
-        out[1] = kReversed[mask >> 8 & 255];
-        out[2] = kReversed[mask >> 16 & 255];
-        out[3] = kReversed[mask >> 24];
+        Avx2PutTopBits(_mm256_cmpeq_epi8(_mm256_min_epu8(v, limit), v), out);
     }
     Sse2PackBlacks(levels + i, count - i, threshold, out);
 }
@@ -157,6 +166,28 @@ RASTREL_SSSE3 void Ssse3PackIndexBlacks(const std::uint8_t* bytes, std::size_t c
         out[j + 3] = kReversed[late >> 8];
     }
     PlainPackIndexBlacks(bytes, count - j, blacks, out + j);
+}
+
+// 64 indices a step, as above. The 8-byte quarters are set in the order 0, 2, 1, 3 first, so that
+// the halves interleaved within each lane come out as the pixels 0 to 31, then 32 to 63.
+RASTREL_AVX2 void Avx2PackIndexBlacks(const std::uint8_t* bytes, std::size_t count, std::uint16_t blacks,
+                                      std::uint8_t* out) {
+    alignas(16) std::uint8_t black[16];
+    for (unsigned e = 0; e < 16; ++e)
+        black[e] = (blacks >> e & 1u) != 0 ? 0xFF : 0;
+    const __m256i lookup =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(black)));
+    const __m256i low = _mm256_set1_epi8(15);
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8, bytes += 32) {
+        const __m256i v =
+            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), 0xD8);
+        const __m256i first = _mm256_shuffle_epi8(lookup, _mm256_and_si256(_mm256_srli_epi16(v, 4), low));
+        const __m256i second = _mm256_shuffle_epi8(lookup, _mm256_and_si256(v, low));
+        Avx2PutTopBits(_mm256_unpacklo_epi8(first, second), out + j);
+        Avx2PutTopBits(_mm256_unpackhi_epi8(first, second), out + j + 4);
+    }
+    Ssse3PackIndexBlacks(bytes, count - j, blacks, out + j);
 }
 
 // The gray rule on the bytes of four pixels at a time: a shuffle sets each pixel's red and blue,
@@ -310,7 +341,7 @@ RASTREL_SSSE3 void Ssse3RgbOfBytes(const std::uint8_t* bytes, std::size_t count,
 
 constexpr PixelKernels kSse2{PlainGraysOfBytes, PlainRgbOfBytes, Sse2PackBlacks, PlainPackIndexBlacks};
 constexpr PixelKernels kSsse3{Ssse3GraysOfBytes, Ssse3RgbOfBytes, Sse2PackBlacks, Ssse3PackIndexBlacks};
-constexpr PixelKernels kAvx2{Avx2GraysOfBytes, Ssse3RgbOfBytes, Avx2PackBlacks, Ssse3PackIndexBlacks};
+constexpr PixelKernels kAvx2{Avx2GraysOfBytes, Ssse3RgbOfBytes, Avx2PackBlacks, Avx2PackIndexBlacks};
 #endif
 
 const PixelKernels& KernelsOf(KernelLevel level) {
