@@ -3,7 +3,8 @@
 // name; and the files an output is written through before it takes its name (under the names
 // of unfinished_names.h). The one part of the engine written once per system
 // (system_file_posix.cpp, system_file_windows.cpp), with the questions about names that callers
-// ask too (rastrel/file_names.h).
+// ask too (rastrel/file_names.h), and the one thing of threads the standard library cannot do
+// on every system: freeing a thread's own memory when it ends.
 #pragma once
 
 #include <cstddef>
@@ -70,3 +71,24 @@ int MoveIntoPlace(const std::string& temporary, const std::string& final);
 
 // Removes the file name; nothing when there is none.
 void RemoveFileName(const std::string& name);
+
+// What a thread hands over to be released when it ends (ReleaseWhenThreadEnds): it lives until
+// then, and holds what the system keeps of it, so that nothing else is allocated for it.
+struct ThreadEndRelease {
+    void (*release)(ThreadEndRelease* self) = nullptr;
+    ThreadEndRelease* earlier = nullptr;  // handed over before it on the same thread
+};
+// Calls what.release(&what) when the calling thread ends, after the ones handed over later:
+// natively through a thread_local object's destructor, which runs for the main thread at exit
+// too; on Windows through fiber-local storage's callback, because mingw-w64 may run a
+// thread_local object's destructor after the thread's own storage, where the object is, has been
+// freed. False, and nothing handed over, when the system could not take it.
+bool ReleaseWhenThreadEnds(ThreadEndRelease& what);
+// Releases these, newest first: what a thread's end calls.
+inline void ReleaseAtThreadEnd(ThreadEndRelease* newest) {
+    while (newest) {
+        ThreadEndRelease* earlier = newest->earlier;
+        newest->release(newest);
+        newest = earlier;
+    }
+}

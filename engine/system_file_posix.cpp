@@ -238,3 +238,21 @@ ResolvedName NameResolver::Resolve(const std::string& name) {
 bool FileNameLess::operator()(const std::string& a, const std::string& b) const {
     return a < b;
 }
+
+namespace {
+
+// The C library runs a thread_local object's destructor when its thread ends, and the main
+// thread's at exit too, while the thread's storage is still there.
+struct ThreadEnd {
+    ThreadEndRelease* newest = nullptr;
+    ~ThreadEnd() { ReleaseAtThreadEnd(newest); }
+};
+
+}  // namespace
+
+bool ReleaseWhenThreadEnds(ThreadEndRelease& what) {
+    thread_local ThreadEnd end;
+    what.earlier = end.newest;
+    end.newest = &what;
+    return true;
+}

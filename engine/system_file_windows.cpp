@@ -320,3 +320,19 @@ bool FileNameLess::operator()(const std::string& a, const std::string& b) const 
     return CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
                                 static_cast<int>(wideB.size()), TRUE) == CSTR_LESS_THAN;
 }
+
+namespace {
+
+// Fiber-local storage calls back with the system's calling convention.
+void NTAPI ReleaseFiberValue(void* newest) {
+    ReleaseAtThreadEnd(static_cast<ThreadEndRelease*>(newest));
+}
+
+}  // namespace
+
+bool ReleaseWhenThreadEnds(ThreadEndRelease& what) {
+    static const DWORD index = FlsAlloc(ReleaseFiberValue);
+    if (index == FLS_OUT_OF_INDEXES) return false;
+    what.earlier = static_cast<ThreadEndRelease*>(FlsGetValue(index));
+    return FlsSetValue(index, &what) != 0;
+}
