@@ -47,8 +47,9 @@ public:
 
     // The write position; a caller fills up to Room(cursor) bytes from it and hands the moved
     // cursor back through Drain (which makes the whole buffer free again) or Done. A drained
-    // buffer is written by a thread of the output's own while the caller fills another one:
-    // the encoding of the next half MiB costs no more than its writing, so the two overlap.
+    // buffer of an output expected larger than two buffers (Expect) is written by a thread of the
+    // output's own while the caller fills another one: the encoding of the next half MiB costs no
+    // more than its writing, so the two overlap.
     char* Cursor() { return buffer_.get() + used_; }
     std::size_t Room(const char* cursor) const {
         return static_cast<std::size_t>(buffer_.get() + capacity_ - cursor);

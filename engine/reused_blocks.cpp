@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t kShelfPlaces = 4;
 
 struct Shelf : ThreadEndRelease {
+    Shelf();
     struct Place {
         void* block = nullptr;
         std::size_t bytes = 0;
@@ -29,6 +30,10 @@ void FreeShelf(ThreadEndRelease* shelf) {
     delete s;
 }
 
+Shelf::Shelf() {
+    release = FreeShelf;
+}
+
 // Null when no shelf could be had: blocks are then taken and freed as they come. The pointer is
 // the thread's own, and the shelf goes with the thread (system_file.h), not with a thread_local
 // object's destructor.
@@ -38,7 +43,6 @@ Shelf* ThisThreadsShelf() {
     if (!shelf && !tried) {
         tried = true;
         shelf = new (std::nothrow) Shelf;
-        if (shelf) shelf->release = FreeShelf;
         if (shelf && !ReleaseWhenThreadEnds(*shelf)) {
             delete shelf;
             shelf = nullptr;

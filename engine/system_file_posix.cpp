@@ -235,6 +235,10 @@ ResolvedName NameResolver::Resolve(const std::string& name) {
                         there ? IdentityOf(status) : FileIdentity()};
 }
 
+std::string NameResolver::FullNameOf(const std::string& name) {
+    return Resolve(name).fullName;  // the look at the file tells whether it is a link
+}
+
 bool FileNameLess::operator()(const std::string& a, const std::string& b) const {
     return a < b;
 }

@@ -310,6 +310,10 @@ ResolvedName NameResolver::Resolve(const std::string& name) {
     return ResolvedName{FullName(name), IdentityOfPath(name.c_str())};
 }
 
+std::string NameResolver::FullNameOf(const std::string& name) {
+    return FullName(name);
+}
+
 bool FileNameLess::operator()(const std::string& a, const std::string& b) const {
     // The file systems' own folding (Д and д, é and É are one name), which no byte rule gives in
     // code page 932 or UTF-8. A name that spells no name is ordered by its bytes, after every other.

@@ -34,8 +34,8 @@ std::vector<CommandArgument> WithoutRepeatedFiles(const std::vector<CommandArgum
         if (file.exact) {
             // A name too short for an output gives none: named twice, it fails once.
             const std::string output = OutputNameFor(file.bytes, format, outputFolder);
-            first = seen.insert({names.Resolve(file.bytes).fullName,
-                                 output.empty() ? output : names.Resolve(output).fullName})
+            first = seen.insert({names.FullNameOf(file.bytes),
+                                 output.empty() ? output : names.FullNameOf(output)})
                         .second;
         } else {
             first = seenInexact.insert(file.bytes).second;

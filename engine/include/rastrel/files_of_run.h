@@ -23,6 +23,9 @@ struct ResolvedName {
 class NameResolver {
 public:
     ResolvedName Resolve(const std::string& name);
+    // The full name alone, for a caller that compares names only: on Windows the file is then
+    // not opened for its identity.
+    std::string FullNameOf(const std::string& name);
 
 private:
     std::map<std::string, std::string> folders_;  // as named, with its full name or "" (not there)
