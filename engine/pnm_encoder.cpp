@@ -23,12 +23,12 @@ constexpr std::size_t kSlack = 32;
 constexpr std::size_t kWidestPixelBytes = 13;
 // The pixels taken at a time: their samples (three bytes each at most) stay in the first-level
 // cache between the two steps. A multiple of 8, so that every chunk but a part's last fills whole
-// binary PBM bytes; and never more than an empty output buffer holds, however small the buffer is
-// made (the fuzzers' build).
+// binary PBM bytes; and never more than the smallest drained output buffer holds, however small
+// the buffer is made (the fuzzers' build).
 constexpr std::size_t kChunkPixels =
-    std::min<std::size_t>(2048, (kOutputBufferBytes - kSlack) / kWidestPixelBytes / 8 * 8);
+    std::min<std::size_t>(2048, (kLeastOutputDrainBytes - kSlack) / kWidestPixelBytes / 8 * 8);
 static_assert(kChunkPixels % 8 == 0 && kChunkPixels > 0);
-static_assert(kChunkPixels * kWidestPixelBytes + kSlack <= kOutputBufferBytes);
+static_assert(kChunkPixels * kWidestPixelBytes + kSlack <= kLeastOutputDrainBytes);
 
 // A number 0 to 255 in decimal followed by one space, padded to four bytes so that it can always
 // be copied whole: "7 " is four bytes of which the first two count.

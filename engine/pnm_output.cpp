@@ -3,6 +3,7 @@
 #include "system_file.h"
 #include "unfinished_output_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -78,8 +79,10 @@ char* PnmOutput::Drain(char* cursor) {
     if (!writer_.joinable()) {
         Write(buffer_.get(), used_);
         used_ = 0;
+        capacity_ = kCapacity;  // no writer to hand pieces to
         return Cursor();
     }
+    handed_ += used_;
     {
         std::unique_lock<std::mutex> lock(mutex_);
         queue_[(queueFirst_ + queueCount_) % kBuffers] = Filled{std::move(buffer_), used_};
@@ -99,6 +102,16 @@ char* PnmOutput::Drain(char* cursor) {
     }
     changed_.notify_all();
     used_ = 0;
+    // The next piece for the writer: twice the last, up to a whole buffer, and at most half of
+    // what is still expected. The writer starts soon after the encoding, and the last piece, whose
+    // writing nothing overlaps, is small: in whole buffers, a 640 x 480 picture's ASCII PGM (1.1
+    // MB) had its encoding done 0.16 ms before its last 0.6 MB were written.
+    if (expected_ > 0) {
+        const std::uint64_t left = expected_ > handed_ ? expected_ - handed_ : 0;
+        const std::uint64_t wanted = std::min<std::uint64_t>(2 * std::uint64_t{capacity_}, left / 2);
+        capacity_ =
+            static_cast<std::size_t>(std::clamp<std::uint64_t>(wanted, kLeastOutputDrainBytes, kCapacity));
+    }
     return Cursor();
 }
 
@@ -130,6 +143,10 @@ void PnmOutput::StopWriter() {
 
 void PnmOutput::Expect(std::uint64_t bytes) {
     writesInTurn_ = bytes <= kMostBytesWrittenInTurn;
+    // The first piece is the smallest (what the header took so far is within it).
+    if (inMemory_ || writesInTurn_ || used_ > kLeastOutputDrainBytes) return;
+    expected_ = bytes;
+    capacity_ = kLeastOutputDrainBytes;
 }
 
 bool PnmOutput::Grow() {

@@ -49,7 +49,10 @@ public:
     // cursor back through Drain (which makes the whole buffer free again) or Done. A drained
     // buffer of an output expected larger than two buffers (Expect) is written by a thread of the
     // output's own while the caller fills another one: the encoding of the next half MiB costs no
-    // more than its writing, so the two overlap.
+    // more than its writing, so the two overlap. Such an output's buffers are drained in pieces
+    // that grow from kLeastOutputDrainBytes to a whole buffer and get smaller again towards the
+    // expected end, so that the writer neither waits long for its first piece nor is left with
+    // much to write once the encoding is done.
     char* Cursor() { return buffer_.get() + used_; }
     std::size_t Room(const char* cursor) const {
         return static_cast<std::size_t>(buffer_.get() + capacity_ - cursor);
@@ -120,6 +123,8 @@ private:
     std::size_t freeCount_ = 0;
     std::size_t buffers_ = 1;  // the buffers this output has taken
     bool writesInTurn_ = false;
+    std::uint64_t expected_ = 0;  // bytes in all (Expect), 0 when not known
+    std::uint64_t handed_ = 0;    // bytes handed to the writer so far
     bool stopping_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;

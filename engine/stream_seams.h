@@ -24,6 +24,9 @@ inline constexpr std::size_t kWholePictureRunBytes = 2688 * 24;
 // The output's buffer: large writes let the system take the file in fewer, larger pieces: 512
 // KiB writes the 6000 x 4000 P6 file in 43 ms, 64 KiB in 71.
 inline constexpr std::size_t kOutputBufferBytes = 512 * 1024;
+// The least of it an output's writer thread is handed at a time: near the end of an output the
+// buffers handed over get smaller, so that little is left to write once the encoding is done.
+inline constexpr std::size_t kLeastOutputDrainBytes = kOutputBufferBytes / 8;
 // The buffer an input is read forwards through (ByteSource), and the part of it an RLE walk
 // looks at without going back to it: more than the longest code, 258 bytes.
 inline constexpr std::size_t kReadBufferBytes = 64 * 1024;
@@ -47,9 +50,10 @@ inline constexpr std::size_t kRleBandBytes = 40;
 inline constexpr std::size_t kStreamRowPixels = 16;
 inline constexpr std::size_t kWholePictureRunBytes = 48;
 // Under AddressSanitizer a buffer this big costs a fresh mapping each time; a small one is
-// crossed by the small outputs too. The encoder's chunks of pixels are cut to what an emptied
-// buffer holds (pnm_encoder.cpp).
+// crossed by the small outputs too. The encoder's chunks of pixels are cut to what the smallest
+// drained piece of it holds (pnm_encoder.cpp).
 inline constexpr std::size_t kOutputBufferBytes = 4096;
+inline constexpr std::size_t kLeastOutputDrainBytes = kOutputBufferBytes / 8;
 inline constexpr std::size_t kReadBufferBytes = 1024;
 inline constexpr std::size_t kFirstReadBytes = 64;
 inline constexpr std::size_t kRleWindowBytes = 300;
@@ -61,6 +65,7 @@ inline constexpr std::size_t kPieceReadBytes = kStreamBlockBytes;
 static_assert(kRleWindowBytes >= 258 && kRleWindowBytes <= kReadBufferBytes);
 static_assert(kWholePictureRunBytes <= kReadBufferBytes);
 static_assert(kFirstReadBytes <= kReadBufferBytes);
+static_assert(kLeastOutputDrainBytes <= kOutputBufferBytes);
 static_assert(kStreamBlockBytes % 96 == 0 && kPieceReadBytes % 96 == 0,
               "8 pixels of every bit depth, 1 to 32");
 static_assert(kWholePictureRunBytes % 24 == 0, "a run starts on a pixel that begins a byte");
