@@ -143,8 +143,11 @@ void PnmOutput::StopWriter() {
 
 void PnmOutput::Expect(std::uint64_t bytes) {
     writesInTurn_ = bytes <= kMostBytesWrittenInTurn;
-    // The first piece is the smallest (what the header took so far is within it).
-    if (inMemory_ || writesInTurn_ || used_ > kLeastOutputDrainBytes) return;
+    // The first piece is the smallest (what the header took so far is within it). Only an
+    // output of a few buffers is handed over in pieces: a big one, whose first and last
+    // buffers are a small part of it, took longer so (a 6000 x 4000 24-bit picture's P6, 72 MB,
+    // 1.06 of the time).
+    if (inMemory_ || writesInTurn_ || bytes > kMostBytesInPieces || used_ > kLeastOutputDrainBytes) return;
     expected_ = bytes;
     capacity_ = kLeastOutputDrainBytes;
 }

@@ -49,10 +49,10 @@ public:
     // cursor back through Drain (which makes the whole buffer free again) or Done. A drained
     // buffer of an output expected larger than two buffers (Expect) is written by a thread of the
     // output's own while the caller fills another one: the encoding of the next half MiB costs no
-    // more than its writing, so the two overlap. Such an output's buffers are drained in pieces
-    // that grow from kLeastOutputDrainBytes to a whole buffer and get smaller again towards the
-    // expected end, so that the writer neither waits long for its first piece nor is left with
-    // much to write once the encoding is done.
+    // more than its writing, so the two overlap. An output expected to take a few buffers (up to
+    // kMostBytesInPieces) has them drained in pieces that grow from kLeastOutputDrainBytes to a
+    // whole buffer and get smaller again towards the expected end, so that the writer neither
+    // waits long for its first piece nor is left with much to write once the encoding is done.
     char* Cursor() { return buffer_.get() + used_; }
     std::size_t Room(const char* cursor) const {
         return static_cast<std::size_t>(buffer_.get() + capacity_ - cursor);
@@ -65,6 +65,7 @@ public:
     // and waiting for the thread at the end, cost more than the two overlapping gains.
     void Expect(std::uint64_t bytes);
     static constexpr std::uint64_t kMostBytesWrittenInTurn = 2 * kOutputBufferBytes;
+    static constexpr std::uint64_t kMostBytesInPieces = 16 * kOutputBufferBytes;
 
     // Adds text.
     void Append(const std::string& text);
