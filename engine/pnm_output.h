@@ -124,7 +124,7 @@ private:
     std::size_t freeCount_ = 0;
     std::size_t buffers_ = 1;  // the buffers this output has taken
     bool writesInTurn_ = false;
-    std::uint64_t expected_ = 0;  // bytes in all (Expect), 0 when not known
+    std::uint64_t expected_ = 0;  // bytes in all (Expect); 0 when handed over in whole buffers
     std::uint64_t handed_ = 0;    // bytes handed to the writer so far
     bool stopping_ = false;
     std::mutex mutex_;

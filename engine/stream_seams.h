@@ -24,9 +24,6 @@ inline constexpr std::size_t kWholePictureRunBytes = 2688 * 24;
 // The output's buffer: large writes let the system take the file in fewer, larger pieces: 512
 // KiB writes the 6000 x 4000 P6 file in 43 ms, 64 KiB in 71.
 inline constexpr std::size_t kOutputBufferBytes = 512 * 1024;
-// The least of it an output's writer thread is handed at a time: near the end of an output the
-// buffers handed over get smaller, so that little is left to write once the encoding is done.
-inline constexpr std::size_t kLeastOutputDrainBytes = kOutputBufferBytes / 8;
 // The buffer an input is read forwards through (ByteSource), and the part of it an RLE walk
 // looks at without going back to it: more than the longest code, 258 bytes.
 inline constexpr std::size_t kReadBufferBytes = 64 * 1024;
@@ -53,7 +50,6 @@ inline constexpr std::size_t kWholePictureRunBytes = 48;
 // crossed by the small outputs too. The encoder's chunks of pixels are cut to what the smallest
 // drained piece of it holds (pnm_encoder.cpp).
 inline constexpr std::size_t kOutputBufferBytes = 4096;
-inline constexpr std::size_t kLeastOutputDrainBytes = kOutputBufferBytes / 8;
 inline constexpr std::size_t kReadBufferBytes = 1024;
 inline constexpr std::size_t kFirstReadBytes = 64;
 inline constexpr std::size_t kRleWindowBytes = 300;
@@ -62,10 +58,13 @@ inline constexpr std::size_t kRleGuessBytes = 64;
 inline constexpr std::size_t kPieceTextBytes = 256;
 inline constexpr std::size_t kPieceReadBytes = kStreamBlockBytes;
 #endif
+// The least of the output's buffer its writer thread is handed at a time: an output of a few
+// buffers is handed over in pieces that grow from this to the buffer and shrink again towards its
+// end (pnm_output.h).
+inline constexpr std::size_t kLeastOutputDrainBytes = kOutputBufferBytes / 8;
 static_assert(kRleWindowBytes >= 258 && kRleWindowBytes <= kReadBufferBytes);
 static_assert(kWholePictureRunBytes <= kReadBufferBytes);
 static_assert(kFirstReadBytes <= kReadBufferBytes);
-static_assert(kLeastOutputDrainBytes <= kOutputBufferBytes);
 static_assert(kStreamBlockBytes % 96 == 0 && kPieceReadBytes % 96 == 0,
               "8 pixels of every bit depth, 1 to 32");
 static_assert(kWholePictureRunBytes % 24 == 0, "a run starts on a pixel that begins a byte");
